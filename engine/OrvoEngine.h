@@ -1,0 +1,124 @@
+// OrvoRTCSdk::OrvoEngine, its device managers and its list objects.
+//
+// All objects here belong to the engine library. The engine is created by the
+// static Create() and never destroyed by its user; device managers and list
+// objects are handed back with Release(), never deleted. Their destructors are
+// therefore protected.
+//
+// The order of the virtual operations of each class is the engine library's
+// binary interface: never move, drop or insert one, and never overload one.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/OrvoEngineEventListener.h"
+#include "engine/OrvoExport.h"
+#include "engine/OrvoTypes.h"
+
+namespace OrvoRTCSdk {
+
+// Device kinds of OrvoEngine::QueryDeviceManager.
+inline constexpr int kAudioDeviceManagerKind = 0;
+inline constexpr int kVideoDeviceManagerKind = 1;
+
+// A list of devices, handed out by the device managers' list getters.
+class DeviceList {
+ public:
+  virtual int GetCount() = 0;
+  // The item at index 0 .. GetCount() - 1, by value; the caller owns it.
+  virtual EngineListItem GetItem(int index) = 0;
+  // Hands the list back to the engine; the object must not be touched afterwards.
+  virtual void Release() = 0;
+
+ protected:
+  ~DeviceList() = default;
+};
+
+// A list of screen-share sources, handed out by GetScreenShareSourceList.
+class ScreenSourceList {
+ public:
+  virtual unsigned GetCount() = 0;
+  virtual EngineListItem GetItem(unsigned index) = 0;
+  virtual void Release() = 0;
+
+ protected:
+  ~ScreenSourceList() = default;
+};
+
+// Recording and playout devices (QueryDeviceManager kind 0).
+class IOrvoEngineAudioDeviceManager {
+ public:
+  virtual DeviceList* GetRecordingDeviceList() = 0;
+  virtual String GetActiveRecordingDevice() = 0;
+  virtual int SetActiveRecordingDevice(const char* device) = 0;
+  virtual DeviceList* GetPlayoutDeviceList() = 0;
+  virtual String GetActivePlayoutDevice() = 0;
+  virtual int SetActivePlayoutDevice(const char* device) = 0;
+  virtual void SetRecordingDeviceLevel(int level) = 0;
+  virtual int GetRecordingDeviceLevel() = 0;
+  virtual void SetPlayoutDeviceLevel(int level) = 0;
+  virtual int GetPlayoutDeviceLevel() = 0;
+  // Hands the device manager back to the engine.
+  virtual void Release() = 0;
+
+ protected:
+  ~IOrvoEngineAudioDeviceManager() = default;
+};
+
+// Cameras (QueryDeviceManager kind 1).
+class IOrvoEngineVideoDeviceManager {
+ public:
+  virtual DeviceList* GetCameraDeviceList() = 0;
+  virtual String GetActiveCamera() = 0;
+  virtual int SetActiveCamera(const char* device) = 0;
+  // Hands the device manager back to the engine.
+  virtual void Release() = 0;
+
+ protected:
+  ~IOrvoEngineVideoDeviceManager() = default;
+};
+
+// The engine. EngineCommandE takes one value and EngineCommandF three; all
+// forwarded commands return the engine's result.
+class OrvoEngine {
+ public:
+  // Creates an engine from a JSON configuration text; may return null.
+  ORVO_RTC_API static OrvoEngine* Create(const char* config);
+  ORVO_RTC_API static void SetLogLevel(OrvoEngineLogLevel level);
+  ORVO_RTC_API static int SetLogDirPath(const char* path);
+
+  // kind 0 gives the audio, kind 1 the video device manager in *result (possibly null).
+  virtual int QueryDeviceManager(int kind, void** result) = 0;
+  // Registers the listener that receives the engine's callbacks; null withdraws it.
+  virtual int SetEngineEventListener(OrvoEngineEventListener* listener) = 0;
+  virtual int SetStartupOptionA(int value) = 0;
+  virtual int SetStartupOptionB(int value) = 0;
+  virtual int SetVideoEncoding(const EngineEncodingInfo& encoding) = 0;
+  // The record, its texts and lists are valid only during the call.
+  virtual int EnterChannel(const EngineJoinInfo& info, const char* channel) = 0;
+  virtual int ExitChannel() = 0;
+  virtual int SetupLocalView(EngineViewInfo view, OrvoEngineVideoTrack track) = 0;
+  virtual int BeginPreview() = 0;
+  virtual int EndPreview() = 0;
+  virtual int EngineCommandC(int value) = 0;
+  virtual int EngineCommandB(int a, int b) = 0;
+  virtual int SetJoinOptionC(int value) = 0;
+  virtual int SetJoinOptionB(int value) = 0;
+  virtual int SetJoinOptionA(int value) = 0;
+  virtual int EngineCommandA(int a, int b) = 0;
+  virtual int SetupRemoteView(EngineViewInfo view, const char* userId, OrvoEngineVideoTrack track) = 0;
+  virtual int SetStartupOptionC(int value) = 0;
+  virtual int SubscribeRemoteVideo(const char* userId, OrvoEngineVideoTrack track, bool subscribe) = 0;
+  virtual int ShareSourceWithRegionA(int sourceId, const EngineShareRegion* region) = 0;
+  virtual int ShareSourceWithRegionB(int sourceId, const EngineShareRegion* region) = 0;
+  virtual int EngineCommandD() = 0;
+  // The caller hands the list back with Release(); may return null.
+  virtual ScreenSourceList* GetScreenShareSourceList(bool flag) = 0;
+  virtual int EngineCommandE(int value) = 0;
+  virtual int EngineCommandF(int a, int b, int c) = 0;
+
+ protected:
+  ~OrvoEngine() = default;
+};
+
+}  // namespace OrvoRTCSdk

@@ -1,0 +1,144 @@
+// tessaro::lumo::RtcManager: the one media manager behind the host interface.
+//
+// OVERVIEW. RtcManager implements the host interface RtcMediaManager (first base,
+// so a pointer to the manager is a pointer to the interface) and the engine's
+// listener base (second base, registered with the engine by Init). The host drives
+// it through the interface's operations and the five further ones declared here;
+// the engine reports to it, and 27 of its callbacks are relayed to the host's
+// listener on the engine's threads.
+//
+// OWNERSHIP. The manager holds the engine (never destroyed), the two device
+// managers (given back with Release() when their references are replaced or
+// dropped), a weak reference to the host's listener, the host's window handles
+// (never opened, checked or closed), the remote-view table and the video profile.
+//
+// THREADS. Host operations run on the calling host thread, take no lock and must
+// not overlap each other. SetListener is safe at any time from any thread; the
+// relays read only the listener reference.
+//
+// The order of the virtual operations is fixed: the interface's 33 entries, then
+// Init, Uninit, SetLocalView, SetRemoteView, SetScreenView. Never move, drop or
+// insert one, and never overload one.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/OrvoEngine.h"
+#include "events/ListenerSlot.h"
+#include "events/RtcMediaEventListener.h"
+#include "manager/RtcMediaManager.h"
+
+namespace tessaro::lumo {
+
+class RtcManager : public RtcMediaManager, public OrvoRTCSdk::OrvoEngineEventListener {
+ public:
+  RtcManager();
+  RtcManager(const RtcManager&) = delete;
+  RtcManager& operator=(const RtcManager&) = delete;
+  // Withdraws the registration from the engine it holds, then gives the video and
+  // the audio device manager back. The engine itself lives on.
+  ~RtcManager() override;
+
+  // Host interface (manager/RtcMediaManager.h), in its order.
+  void SetVideoProfile(const int& profile) override;
+  int StartPreview() override;
+  int StopPreview() override;
+  void JoinChannel(const JoinInfo& info) override;
+  int LeaveChannel() override;
+  int ShowRemoteVideo(const std::string& userId) override;
+  void HideRemoteVideo(const std::string& userId) override;
+  int ShowRemoteScreen(const std::string& userId) override;
+  int HideRemoteScreen(const std::string& userId) override;
+  void SetListener(const std::shared_ptr<RtcMediaEventListener>& listener) override;
+  std::vector<ListEntry> GetRecordingDevices() override;
+  std::string GetCurrentRecordingDevice() override;
+  int SetCurrentRecordingDevice(const std::string& device) override;
+  void SetRecordingLevel(int level) override;
+  int GetRecordingLevel() override;
+  std::vector<ListEntry> GetPlayoutDevices() override;
+  std::string GetCurrentPlayoutDevice() override;
+  int SetCurrentPlayoutDevice(const std::string& device) override;
+  void SetPlayoutLevel(int level) override;
+  int GetPlayoutLevel() override;
+  std::vector<ListEntry> GetCameraDevices() override;
+  std::string GetCurrentCamera() override;
+  int SetCurrentCamera(const std::string& device) override;
+  int ForwardEngineCommandA(int a, int b) override;
+  int ForwardEngineCommandB(int a, int b) override;
+  int ForwardEngineCommandC(int value) override;
+  std::vector<ListEntry> GetScreenShareSources(int sourceType) override;
+  int ShareScreenSourceA(int sourceId, const ShareRegion& region) override;
+  int ShareScreenSourceB(int sourceId, const ShareRegion& region) override;
+  int ForwardEngineCommandD() override;
+  int ForwardEngineCommandE(int value) override;
+  int ForwardEngineCommandF(int a, int b, int c) override;
+
+  // Sets the engine's log folder and level (host level 0..4, clamped), creates the
+  // engine, registers this manager as its listener, applies the start-up settings
+  // and obtains both device managers. Does nothing while initialised.
+  virtual void Init(std::string logDirPath, int logLevel);
+  // Clears the initialised flag only: the engine and device managers stay in use.
+  virtual void Uninit();
+  // The local camera's window, used by the next StartPreview.
+  virtual void SetLocalView(void* view);
+  // A remote user's camera window, used by the next ShowRemoteVideo for that user.
+  virtual void SetRemoteView(const std::string& userId, void* view);
+  // The one window for remote screen shares, used by the next ShowRemoteScreen.
+  virtual void SetScreenView(void* view);
+
+  // Engine callbacks relayed to the host's listener (events/), in the engine's order.
+  void OnJoinChannelResult(int result, const char* channel, int elapsed) override;
+  void OnIgnoredEventA(int a, int b) override;
+  void OnTextValueEventB(const char* text, int a) override;
+  void OnScreenSharePublishStateChanged(OrvoRTCSdk::OrvoEnginePublishState oldState,
+                                        OrvoRTCSdk::OrvoEnginePublishState newState, int elapsed,
+                                        const char* channel) override;
+  void OnTextTwoValuesEventA(const char* text, int a, int b) override;
+  void OnVideoSubscribeStateChanged(const char* userId, OrvoRTCSdk::OrvoEngineSubscribeState oldState,
+                                    OrvoRTCSdk::OrvoEngineSubscribeState newState, int elapsed,
+                                    const char* channel) override;
+  void OnTextTwoValuesEventB(const char* text, int a, int b) override;
+  void OnValueEvent(int a) override;
+  void OnValueTextEventA(int a, const char* text) override;
+  void OnValueTextEventB(int a, const char* text) override;
+  void OnSignalEventA() override;
+  void OnSignalEventB() override;
+  void OnTextFourValuesEvent(const char* text, int a, int b, int c, int d) override;
+  void OnThreeValuesEvent(int a, int b, int c) override;
+  void OnSignalEventC() override;
+  void OnSignalEventD() override;
+  void OnSignalEventE() override;
+  void OnTwoValuesEvent(int a, int b) override;
+  void OnUserValueEventA(const char* userId, int a) override;
+  void OnUserValueEventB(const char* userId, int a) override;
+  void OnEntryListEvent(const OrvoRTCSdk::EngineEventEntry* entries, int count, int a) override;
+  void OnTextEvent(const char* text) override;
+  void OnRecordEventA(const OrvoRTCSdk::EngineEventRecordA& record) override;
+  void OnRecordEventB(const OrvoRTCSdk::EngineEventRecordB& record) override;
+  void OnTextRecordEventA(const OrvoRTCSdk::EngineTextEventRecordA& record) override;
+  void OnRecordEventC(const OrvoRTCSdk::EngineEventRecordC& record) override;
+  void OnTextRecordEventB(const OrvoRTCSdk::EngineTextEventRecordB& record) override;
+  void OnIgnoredEventB(int a, int b, int c) override;
+  void OnTextTwoValuesEventC(const char* text, int a, int b) override;
+  void OnTextValueEventA(const char* text, int a) override;
+
+ private:
+  // Relays one event to the host's listener (events/Relay.h).
+  template <typename... HostParams, typename... Args>
+  void Relay(void (RtcMediaEventListener::*operation)(HostParams...), const Args&... args) const noexcept;
+
+  std::shared_ptr<OrvoRTCSdk::OrvoEngine> engine;
+  std::shared_ptr<OrvoRTCSdk::IOrvoEngineAudioDeviceManager> audioDeviceManager;
+  std::shared_ptr<OrvoRTCSdk::IOrvoEngineVideoDeviceManager> videoDeviceManager;
+  bool inited = false;
+  void* localView = nullptr;
+  void* screenView = nullptr;
+  ListenerSlot listener;
+  std::map<std::string, void*> remoteViews;
+  int videoProfile = 1;
+};
+
+}  // namespace tessaro::lumo
