@@ -30,16 +30,14 @@ class OrvoEngineEventListener {
                                           int /*elapsed*/, const char* /*channel*/) {}
   virtual void OnVideoPublishStateChanged(OrvoEnginePublishState /*oldState*/, OrvoEnginePublishState /*newState*/,
                                           int /*elapsed*/, const char* /*channel*/) {}
-  virtual void OnDualStreamPublishStateChanged(OrvoEnginePublishState /*oldState*/,
-                                               OrvoEnginePublishState /*newState*/, int /*elapsed*/,
-                                               const char* /*channel*/) {}
+  virtual void OnDualStreamPublishStateChanged(OrvoEnginePublishState /*oldState*/, OrvoEnginePublishState /*newState*/,
+                                               int /*elapsed*/, const char* /*channel*/) {}
   virtual void OnScreenSharePublishStateChanged(OrvoEnginePublishState /*oldState*/,
                                                 OrvoEnginePublishState /*newState*/, int /*elapsed*/,
                                                 const char* /*channel*/) {}
   virtual void OnScreenSharePublishStateChangedWithInfo(OrvoEnginePublishState /*oldState*/,
                                                         OrvoEnginePublishState /*newState*/, int /*elapsed*/,
-                                                        const char* /*channel*/,
-                                                        OrvoEngineScreenShareInfo& /*info*/) {}
+                                                        const char* /*channel*/, OrvoEngineScreenShareInfo& /*info*/) {}
   virtual void OnTextTwoValuesEventA(const char* /*text*/, int /*a*/, int /*b*/) {}
   virtual void OnAudioSubscribeStateChanged(const char* /*userId*/, OrvoEngineSubscribeState /*oldState*/,
                                             OrvoEngineSubscribeState /*newState*/, int /*elapsed*/,
@@ -97,11 +95,9 @@ class OrvoEngineEventListener {
   virtual void OnRecordEventC(const EngineEventRecordC& /*record*/) {}
   virtual void OnTextRecordEventB(const EngineTextEventRecordB& /*record*/) {}
   virtual void OnStartLiveStreamingResult(int /*result*/) {}
-  virtual void OnMediaExtensionMsgReceived(const char* /*userId*/, unsigned char* /*data*/,
-                                           unsigned int /*length*/) {}
+  virtual void OnMediaExtensionMsgReceived(const char* /*userId*/, unsigned char* /*data*/, unsigned int /*length*/) {}
   virtual void OnIgnoredEventB(int /*a*/, int /*b*/, int /*c*/) {}
-  virtual void OnVideoDeviceStateChanged(const OrvoEngineDeviceInfo& /*device*/,
-                                         OrvoEngineExternalDeviceType /*type*/,
+  virtual void OnVideoDeviceStateChanged(const OrvoEngineDeviceInfo& /*device*/, OrvoEngineExternalDeviceType /*type*/,
                                          OrvoEngineExternalDeviceState /*state*/) {}
   virtual void OnDownlinkMessageNotify(const OrvoEngineMessage& /*message*/) {}
   virtual void OnUplinkMessageResponse(const OrvoEngineMessageResponse& /*response*/) {}

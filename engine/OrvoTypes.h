@@ -68,17 +68,17 @@ struct EngineEncodingInfo {
 // reference. Its 64-bit number sits at byte 48 on an 8-byte boundary under every
 // compiler, also those that align 64-bit integers to 4 inside structs (i386 SysV).
 struct alignas(8) EngineJoinInfo {
-  const char* textB;          // bytes 0-3
-  const char* textC;          // bytes 4-7
-  const char* textA;          // bytes 8-11
-  const char* textE;          // bytes 12-15
-  const char* textD;          // bytes 16-19
-  std::int32_t reserved0;     // bytes 20-23, zero
-  std::int32_t reserved1;     // bytes 24-27, zero
-  const char** listA;         // bytes 28-31
-  std::int32_t listACount;    // bytes 32-35
-  const char** listB;         // bytes 36-39
-  std::int32_t listBCount;    // bytes 40-43
+  const char* textB;               // bytes 0-3
+  const char* textC;               // bytes 4-7
+  const char* textA;               // bytes 8-11
+  const char* textE;               // bytes 12-15
+  const char* textD;               // bytes 16-19
+  std::int32_t reserved0;          // bytes 20-23, zero
+  std::int32_t reserved1;          // bytes 24-27, zero
+  const char** listA;              // bytes 28-31
+  std::int32_t listACount;         // bytes 32-35
+  const char** listB;              // bytes 36-39
+  std::int32_t listBCount;         // bytes 40-43
   alignas(8) std::int64_t number;  // bytes 48-55 (44-47 carry nothing)
 };
 

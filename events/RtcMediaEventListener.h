@@ -35,10 +35,9 @@ struct EventEntry {
 
 struct EventRecordA {
   std::int32_t value1 = 0, value2 = 0, value3 = 0, value4 = 0, value5 = 0, value6 = 0, value7 = 0, value8 = 0,
-               value9 = 0, value10 = 0, value11 = 0, value12 = 0, value13 = 0, value14 = 0, value15 = 0,
-               value16 = 0, value17 = 0, value18 = 0, value19 = 0, value20 = 0, value21 = 0, value22 = 0,
-               value23 = 0, value24 = 0, value25 = 0, value26 = 0, value27 = 0, value28 = 0, value29 = 0,
-               value30 = 0;
+               value9 = 0, value10 = 0, value11 = 0, value12 = 0, value13 = 0, value14 = 0, value15 = 0, value16 = 0,
+               value17 = 0, value18 = 0, value19 = 0, value20 = 0, value21 = 0, value22 = 0, value23 = 0, value24 = 0,
+               value25 = 0, value26 = 0, value27 = 0, value28 = 0, value29 = 0, value30 = 0;
 };
 
 struct EventRecordB {

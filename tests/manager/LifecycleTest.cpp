@@ -1,0 +1,69 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/ManagerFixture.h"
+
+namespace lumo_test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class LifecycleTest : public ManagerTest {};
+
+TEST_F(LifecycleTest, ConstructingAndDestroyingANewManagerCallsNothing) {
+  manager.reset();
+  EXPECT_THAT(Calls(), IsEmpty());
+}
+
+TEST_F(LifecycleTest, DestroyingWithdrawsRegistrationThenGivesBackVideoThenAudio) {
+  InitManager();
+  manager.reset();
+  EXPECT_THAT(Calls(), ElementsAre("engine1.SetEngineEventListener(0x0)", "video1.Release()", "audio1.Release()"));
+}
+
+TEST_F(LifecycleTest, DestroyingAfterUninitStillGivesBackOnce) {
+  InitManager();
+  manager->Uninit();
+  manager.reset();
+  EXPECT_THAT(Calls(), ElementsAre("engine1.SetEngineEventListener(0x0)", "video1.Release()", "audio1.Release()"));
+}
+
+TEST_F(LifecycleTest, DeletingThroughEitherBaseRunsTheDestructorOnce) {
+  {
+    auto* created = new RtcManager();
+    created->Init("logs", 1);
+    Calls();
+    delete static_cast<tessaro::lumo::RtcMediaManager*>(created);
+    EXPECT_THAT(Calls(), ElementsAre("engine2.SetEngineEventListener(0x0)", "video2.Release()", "audio2.Release()"));
+  }
+  {
+    auto* created = new RtcManager();
+    created->Init("logs", 1);
+    Calls();
+    delete static_cast<OrvoRTCSdk::OrvoEngineEventListener*>(created);
+    EXPECT_THAT(Calls(), ElementsAre("engine3.SetEngineEventListener(0x0)", "video3.Release()", "audio3.Release()"));
+  }
+}
+
+TEST_F(LifecycleTest, NewManagerHasNoEngineNoWindowsAndProfileOne) {
+  // Every command answers as without an engine until Init.
+  EXPECT_EQ(manager->StartPreview(), -1);
+  EXPECT_EQ(manager->ShowRemoteScreen("u"), -1);
+  EXPECT_EQ(manager->GetCurrentCamera(), "");
+  EXPECT_THAT(Calls(), IsEmpty());
+
+  // After Init the windows are still null and the profile is 1.
+  InitManager();
+  EXPECT_EQ(manager->StartPreview(), -1);
+  EXPECT_THAT(Calls(), IsEmpty());
+  manager->ShowRemoteScreen("u");
+  EXPECT_EQ(Calls().back(), "engine1.SetupRemoteView({viewHandle=0x0 displayMode=2 enableFlag=1 zeros=yes}, \"u\", 2)");
+  manager->SetLocalView(reinterpret_cast<void*>(0x10));
+  manager->StartPreview();
+  EXPECT_EQ(Calls().at(1), "engine1.SetVideoEncoding({width=1280 height=720 frameRate=30 bitRate=512 zeros=yes})");
+}
+
+}  // namespace
+}  // namespace lumo_test
