@@ -77,15 +77,15 @@ void RtcManager::Init(std::string logDirPath, int logLevel) {
   engine->SetEngineEventListener(static_cast<OrvoRTCSdk::OrvoEngineEventListener*>(this));
   engine->SetStartupOptionA(1);
   engine->SetStartupOptionB(0);
+  // Each device manager is held as soon as it is obtained, so that whatever fails
+  // afterwards (the second query, or memory for a reference) gives it back.
   void* audio = nullptr;
   engine->QueryDeviceManager(OrvoRTCSdk::kAudioDeviceManagerKind, &audio);
+  HeldDeviceManager<IOrvoEngineAudioDeviceManager> heldAudio(static_cast<IOrvoEngineAudioDeviceManager*>(audio));
   void* video = nullptr;
   engine->QueryDeviceManager(OrvoRTCSdk::kVideoDeviceManagerKind, &video);
-
-  // Both are held before either reference is made, so that running out of memory
-  // while making one gives both back.
   HeldDeviceManager<IOrvoEngineVideoDeviceManager> heldVideo(static_cast<IOrvoEngineVideoDeviceManager*>(video));
-  HeldDeviceManager<IOrvoEngineAudioDeviceManager> heldAudio(static_cast<IOrvoEngineAudioDeviceManager*>(audio));
+
   std::shared_ptr<IOrvoEngineAudioDeviceManager> audioReference(std::move(heldAudio));
   std::shared_ptr<IOrvoEngineVideoDeviceManager> videoReference(std::move(heldVideo));
   // Replacing a reference gives the earlier device manager back: audio, then video.

@@ -36,14 +36,14 @@ TEST_F(LifecycleTest, DeletingThroughEitherBaseRunsTheDestructorOnce) {
     created->Init("logs", 1);
     Calls();
     delete static_cast<tessaro::lumo::RtcMediaManager*>(created);
-    EXPECT_THAT(Calls(), ElementsAre("engine2.SetEngineEventListener(0x0)", "video2.Release()", "audio2.Release()"));
+    EXPECT_THAT(Calls(), ElementsAre("engine1.SetEngineEventListener(0x0)", "video1.Release()", "audio1.Release()"));
   }
   {
     auto* created = new RtcManager();
     created->Init("logs", 1);
     Calls();
     delete static_cast<OrvoRTCSdk::OrvoEngineEventListener*>(created);
-    EXPECT_THAT(Calls(), ElementsAre("engine3.SetEngineEventListener(0x0)", "video3.Release()", "audio3.Release()"));
+    EXPECT_THAT(Calls(), ElementsAre("engine2.SetEngineEventListener(0x0)", "video2.Release()", "audio2.Release()"));
   }
 }
 

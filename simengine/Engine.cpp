@@ -1,0 +1,170 @@
+// The engine's statics and the engine object.
+#include <mutex>
+
+#include "simengine/Format.h"
+#include "simengine/SimObjects.h"
+
+namespace OrvoRTCSdk {
+
+using simengine::detail::Args;
+using simengine::detail::EngineImpl;
+using simengine::detail::State;
+using simengine::detail::TheState;
+
+OrvoEngine* OrvoEngine::Create(const char* config) {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  EngineImpl* engine = nullptr;
+  if (!state.nullCreate) {
+    engine = state.Adopt<EngineImpl>("engine", static_cast<int>(state.engines.size()) + 1);
+    state.engines.push_back(engine);
+  }
+  state.trace.push_back("OrvoEngine::Create(" + Args(config) + ")" + simengine::detail::Outcome(engine));
+  return engine;
+}
+
+void OrvoEngine::SetLogLevel(OrvoEngineLogLevel level) {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  state.trace.push_back("OrvoEngine::SetLogLevel(" + Args(level) + ")");
+}
+
+int OrvoEngine::SetLogDirPath(const char* path) {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  state.trace.push_back("OrvoEngine::SetLogDirPath(" + Args(path) + ")");
+  return state.ResultOf("SetLogDirPath");
+}
+
+}  // namespace OrvoRTCSdk
+
+namespace simengine::detail {
+
+int EngineImpl::QueryDeviceManager(int kind, void** result) {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  SimObject* manager = nullptr;
+  void* answer = nullptr;
+  const bool known = kind == OrvoRTCSdk::kAudioDeviceManagerKind || kind == OrvoRTCSdk::kVideoDeviceManagerKind;
+  if (known && !state.nullDeviceManager[static_cast<std::size_t>(kind)]) {
+    if (kind == OrvoRTCSdk::kAudioDeviceManagerKind) {
+      auto* audio = state.Adopt<AudioManagerImpl>("audio", ++state.audioManagers);
+      manager = audio;
+      answer = static_cast<OrvoRTCSdk::IOrvoEngineAudioDeviceManager*>(audio);
+    } else {
+      auto* video = state.Adopt<VideoManagerImpl>("video", ++state.videoManagers);
+      manager = video;
+      answer = static_cast<OrvoRTCSdk::IOrvoEngineVideoDeviceManager*>(video);
+    }
+  }
+  RecordLocked(state, "QueryDeviceManager", Args(kind), Outcome(manager));
+  if (result != nullptr) {
+    *result = answer;
+  } else {
+    state.trace.push_back("!! " + name() + ".QueryDeviceManager(" + Args(kind) + ") with a null result pointer");
+  }
+  return state.ResultOf("QueryDeviceManager");
+}
+
+int EngineImpl::SetEngineEventListener(OrvoRTCSdk::OrvoEngineEventListener* listener) {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  listener_ = listener;
+  RecordLocked(state, "SetEngineEventListener", FormatPointer(listener));
+  return state.ResultOf("SetEngineEventListener");
+}
+
+int EngineImpl::SetStartupOptionA(int value) { return Call("SetStartupOptionA", Args(value)); }
+
+int EngineImpl::SetStartupOptionB(int value) { return Call("SetStartupOptionB", Args(value)); }
+
+int EngineImpl::SetVideoEncoding(const OrvoRTCSdk::EngineEncodingInfo& encoding) {
+  return Call("SetVideoEncoding", Decode(encoding));
+}
+
+int EngineImpl::EnterChannel(const OrvoRTCSdk::EngineJoinInfo& info, const char* channel) {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  RecordLocked(state, "EnterChannel", Decode(info) + ", " + Args(channel));
+  if (state.behaviour) {
+    std::optional<std::string> copy;
+    if (channel != nullptr) {
+      copy = channel;
+    }
+    state.engineThread.Post([this, copy = std::move(copy)] { DeliverJoinResult(copy); });
+  }
+  return state.ResultOf("EnterChannel");
+}
+
+void EngineImpl::DeliverJoinResult(const std::optional<std::string>& channel) {
+  OrvoRTCSdk::OrvoEngineEventListener* listener = nullptr;
+  {
+    State& state = TheState();
+    std::lock_guard lock(state.mutex);
+    listener = listener_;
+  }
+  if (listener != nullptr) {
+    listener->OnJoinChannelResult(0, channel ? channel->c_str() : nullptr, 0);
+  }
+}
+
+int EngineImpl::ExitChannel() { return Call("ExitChannel", ""); }
+
+int EngineImpl::SetupLocalView(OrvoRTCSdk::EngineViewInfo view, OrvoRTCSdk::OrvoEngineVideoTrack track) {
+  return Call("SetupLocalView", Decode(view) + ", " + Args(track));
+}
+
+int EngineImpl::BeginPreview() { return Call("BeginPreview", ""); }
+
+int EngineImpl::EndPreview() { return Call("EndPreview", ""); }
+
+int EngineImpl::EngineCommandC(int value) { return Call("EngineCommandC", Args(value)); }
+
+int EngineImpl::EngineCommandB(int a, int b) { return Call("EngineCommandB", Args(a, b)); }
+
+int EngineImpl::SetJoinOptionC(int value) { return Call("SetJoinOptionC", Args(value)); }
+
+int EngineImpl::SetJoinOptionB(int value) { return Call("SetJoinOptionB", Args(value)); }
+
+int EngineImpl::SetJoinOptionA(int value) { return Call("SetJoinOptionA", Args(value)); }
+
+int EngineImpl::EngineCommandA(int a, int b) { return Call("EngineCommandA", Args(a, b)); }
+
+int EngineImpl::SetupRemoteView(OrvoRTCSdk::EngineViewInfo view, const char* userId,
+                                OrvoRTCSdk::OrvoEngineVideoTrack track) {
+  return Call("SetupRemoteView", Decode(view) + ", " + Args(userId, track));
+}
+
+int EngineImpl::SetStartupOptionC(int value) { return Call("SetStartupOptionC", Args(value)); }
+
+int EngineImpl::SubscribeRemoteVideo(const char* userId, OrvoRTCSdk::OrvoEngineVideoTrack track, bool subscribe) {
+  return Call("SubscribeRemoteVideo", Args(userId, track, subscribe));
+}
+
+int EngineImpl::ShareSourceWithRegionA(int sourceId, const OrvoRTCSdk::EngineShareRegion* region) {
+  return Call("ShareSourceWithRegionA", Args(sourceId) + ", " + Decode(region));
+}
+
+int EngineImpl::ShareSourceWithRegionB(int sourceId, const OrvoRTCSdk::EngineShareRegion* region) {
+  return Call("ShareSourceWithRegionB", Args(sourceId) + ", " + Decode(region));
+}
+
+int EngineImpl::EngineCommandD() { return Call("EngineCommandD", ""); }
+
+OrvoRTCSdk::ScreenSourceList* EngineImpl::GetScreenShareSourceList(bool flag) {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  const ListConfig& config = state.List(ListKind::kScreenSources);
+  ScreenSourceListImpl* list = nullptr;
+  if (!config.null) {
+    list = state.Adopt<ScreenSourceListImpl>("sources", ++state.sourceLists, SnapshotOf(config));
+  }
+  RecordLocked(state, "GetScreenShareSourceList", Args(flag), Outcome(list));
+  return list;
+}
+
+int EngineImpl::EngineCommandE(int value) { return Call("EngineCommandE", Args(value)); }
+
+int EngineImpl::EngineCommandF(int a, int b, int c) { return Call("EngineCommandF", Args(a, b, c)); }
+
+}  // namespace simengine::detail

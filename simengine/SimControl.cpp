@@ -1,0 +1,130 @@
+// The control interface: configuration, the trace and access to the engines.
+#include "simengine/SimControl.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+
+#include "simengine/SimObjects.h"
+
+namespace simengine {
+namespace {
+
+using detail::State;
+using detail::TheState;
+
+// Runs `change` on the state under its lock.
+template <typename Change>
+void Configure(Change change) {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  change(state);
+}
+
+// The engine at `index` since the last Reset, or null; the caller holds the lock.
+detail::EngineImpl* EngineAtLocked(const State& state, int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= state.engines.size()) {
+    return nullptr;
+  }
+  return state.engines[static_cast<std::size_t>(index)];
+}
+
+}  // namespace
+
+void Reset() {
+  State& state = TheState();
+  {
+    std::lock_guard lock(state.mutex);
+    state.behaviour = false;
+  }
+  // Without the lock: a task being delivered takes it. Undelivered events are dropped.
+  state.engineThread.Stop(false);
+  std::lock_guard lock(state.mutex);
+  state.ForgetLocked();
+}
+
+std::vector<std::string> Trace() {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  return state.trace;
+}
+
+std::vector<std::string> TakeTrace() {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  std::vector<std::string> taken;
+  taken.swap(state.trace);
+  return taken;
+}
+
+void SetResult(const std::string& operation, int result) {
+  Configure([&](State& state) { state.results[operation] = result; });
+}
+
+void SetList(ListKind kind, std::vector<std::pair<std::string, std::string>> items) {
+  Configure([&](State& state) { state.List(kind).items = std::move(items); });
+}
+
+void SetListCount(ListKind kind, int count) {
+  Configure([&](State& state) { state.List(kind).count = count; });
+}
+
+void SetNullList(ListKind kind, bool null) {
+  Configure([&](State& state) { state.List(kind).null = null; });
+}
+
+void SetActiveDevice(ListKind kind, std::string text) {
+  Configure([&](State& state) { state.List(kind).active = std::move(text); });
+}
+
+void SetNullCreate(bool null) {
+  Configure([&](State& state) { state.nullCreate = null; });
+}
+
+void SetNullDeviceManager(int kind, bool null) {
+  Configure([&](State& state) {
+    if (kind == OrvoRTCSdk::kAudioDeviceManagerKind || kind == OrvoRTCSdk::kVideoDeviceManagerKind) {
+      state.nullDeviceManager[static_cast<std::size_t>(kind)] = null;
+    }
+  });
+}
+
+int EngineCount() {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  return static_cast<int>(state.engines.size());
+}
+
+OrvoRTCSdk::OrvoEngine* EngineAt(int index) {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  return EngineAtLocked(state, index);
+}
+
+OrvoRTCSdk::OrvoEngineEventListener* ListenerOf(int index) {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  const detail::EngineImpl* engine = EngineAtLocked(state, index);
+  return engine ? engine->ListenerLocked() : nullptr;
+}
+
+OrvoRTCSdk::OrvoEngineEventListener* LastListener() {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  return state.engines.empty() ? nullptr : state.engines.back()->ListenerLocked();
+}
+
+std::string FormatPointer(const void* pointer) {
+  char text[2 + 2 * sizeof(std::uintptr_t) + 1];
+  std::snprintf(text, sizeof text, "0x%llx",
+                static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(pointer)));
+  return text;
+}
+
+void SetBehaviour(bool on) {
+  Configure([&](State& state) { state.behaviour = on; });
+}
+
+void StopEngineThreads() { TheState().engineThread.Stop(true); }
+
+}  // namespace simengine

@@ -1,0 +1,59 @@
+#include "simengine/SimState.h"
+
+namespace simengine::detail {
+
+State& TheState() {
+  // Deliberately never destroyed: see the header.
+  static State* const state = new State;
+  return *state;
+}
+
+int State::ResultOf(std::string_view operation) const {
+  const auto found = results.find(operation);
+  return found == results.end() ? 0 : found->second;
+}
+
+void State::ForgetLocked() {
+  trace.clear();
+  results.clear();
+  lists = {};
+  nullCreate = false;
+  nullDeviceManager = {};
+  behaviour = false;
+  engines.clear();
+  audioManagers = 0;
+  videoManagers = 0;
+  deviceLists = 0;
+  sourceLists = 0;
+}
+
+void SimObject::RecordLocked(State& state, std::string_view operation, std::string_view arguments,
+                             std::string_view outcome) {
+  std::string call = name_ + "." + std::string(operation) + "(" + std::string(arguments) + ")";
+  state.trace.push_back(call + std::string(outcome));
+  if (released_) {
+    state.trace.push_back("!! " + call + " after Release()");
+  }
+}
+
+int SimObject::Call(std::string_view operation, std::string_view arguments) {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  RecordLocked(state, operation, arguments);
+  return state.ResultOf(operation);
+}
+
+void SimObject::RecordRelease() {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  const std::string call = name_ + ".Release()";
+  state.trace.push_back(call);
+  if (released_) {
+    state.trace.push_back("!! " + call + " twice");
+  }
+  released_ = true;
+}
+
+std::string Outcome(const SimObject* object) { return " -> " + (object ? object->name() : std::string("null")); }
+
+}  // namespace simengine::detail
