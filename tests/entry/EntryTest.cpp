@@ -17,6 +17,15 @@ using ::testing::IsEmpty;
 const std::vector<std::string> kDestroyedAfterInit = {"engine1.SetEngineEventListener(0x0)", "video1.Release()",
                                                       "audio1.Release()"};
 
+// How many managers the loaded library allocated since WatchAllocationsOfSize.
+// A Windows DLL allocates through its own C++ runtime, which the executable's
+// replacement of operator new does not reach; there only the pointers are compared.
+void ExpectOneManagerAllocated() {
+#if !defined(_WIN32)
+  EXPECT_EQ(WatchedAllocations(), 1);
+#endif
+}
+
 // Each test loads its own copy of the library, so each starts without an instance.
 class EntryTest : public ::testing::Test {
  protected:
@@ -48,7 +57,7 @@ TEST_F(EntryTest, RepeatedCallsReturnTheSameManagerCreatedOnce) {
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(Create(), first);
   EXPECT_EQ(Create(), first);
-  EXPECT_EQ(WatchedAllocations(), 1);
+  ExpectOneManagerAllocated();
   // Creating the manager makes no engine call.
   EXPECT_THAT(Calls(), IsEmpty());
 }
@@ -74,7 +83,7 @@ TEST_F(EntryTest, ConcurrentFirstCallsAllReceiveTheOneManager) {
   for (RtcManager* result : results) {
     EXPECT_EQ(result, results[0]);
   }
-  EXPECT_EQ(WatchedAllocations(), 1);
+  ExpectOneManagerAllocated();
 }
 
 TEST_F(EntryTest, PointerIsBothTheManagerAndItsHostInterface) {
@@ -82,9 +91,9 @@ TEST_F(EntryTest, PointerIsBothTheManagerAndItsHostInterface) {
   EXPECT_EQ(static_cast<void*>(static_cast<tessaro::lumo::RtcMediaManager*>(manager)), static_cast<void*>(manager));
 }
 
-#if !defined(__MINGW32__)
-// mingw's call_once cannot recover from a throwing callable; the host sees the
-// same failure there only as a hang.
+#if !defined(_WIN32)
+// Not on Windows: the executable's operator new does not reach the DLL's
+// allocations, and mingw's call_once cannot recover from a throwing callable.
 TEST_F(EntryTest, FailedFirstCreationReachesTheCallerAndALaterCallCreates) {
   // The manager object itself, then its reference-count block.
   for (long skip : {0L, 1L}) {
