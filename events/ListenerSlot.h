@@ -55,6 +55,9 @@ class ListenerSlot {
 
   std::weak_ptr<RtcMediaEventListener> references_[2];
   std::atomic<int> active_{kNone};
+  // Keeps the first guard word off the line that every reader reads above. Each
+  // guard word is a whole line away from the next, so no two share a line.
+  char separation_[64 - sizeof(std::atomic<int>)];
   mutable Guard guards_[kGuardCount];
   std::mutex writer_;
 };

@@ -1,0 +1,112 @@
+// The dispatch that every relay of an engine event to the host's listener follows.
+//
+// A relay names the host operation and lists the engine's arguments in the host's
+// order, each wrapped by the rule that converts it:
+//   Relay(&RtcMediaEventListener::OnJoinChannelResult, result, EmptyForNull{channel}, elapsed);
+// Numbers and engine enumerations pass as int; texts carry their rule; records and
+// the entry list are converted by events/RecordConversion.h. The wrappers only hold
+// the engine's pointers: nothing of the engine's data is read until a live listener
+// is found.
+//
+// Per event: at most one ListenerSlot::Lock(), the event's own temporaries and one
+// synchronous call on the engine's thread. The temporaries die at the end of the
+// call's full expression, before the owning reference is dropped; so when the host
+// released its listener meanwhile, the listener is destroyed afterwards, on this
+// thread.
+//
+// No exception leaves a relay: an allocation failure, a length error or an
+// exception from the host's operation drops that one event, and the engine's
+// thread goes on.
+//
+// Included only by the unit that defines the relays.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "events/RecordConversion.h"
+#include "manager/RtcManager.h"
+
+namespace tessaro::lumo::relay {
+
+// A null text reaches the host as an empty string.
+struct EmptyForNull {
+  const char* text;
+};
+// The host's string starts empty and takes the text only when there is one.
+struct OptionalText {
+  const char* text;
+};
+// A null text drops the whole event before the listener is looked at.
+struct RequiredText {
+  const char* text;
+};
+// The engine's array of entries and its count.
+struct EntryList {
+  const OrvoRTCSdk::EngineEventEntry* entries;
+  int count;
+};
+
+// Whether the event goes on at all: only a null required text stops it.
+template <typename Arg>
+constexpr bool Admits(const Arg& arg) noexcept {
+  if constexpr (std::is_same_v<Arg, RequiredText>) {
+    return arg.text != nullptr;
+  } else {
+    return true;
+  }
+}
+
+// The host's argument for one engine argument. There is deliberately no overload
+// for a bare const char*: every text states its rule.
+inline int ToHost(int number) noexcept { return number; }
+
+template <typename Enum>
+requires std::is_enum_v<Enum>
+int ToHost(Enum value) noexcept { return static_cast<int>(value); }
+
+inline std::string ToHost(EmptyForNull text) { return TextOrEmpty(text.text); }
+
+inline std::string ToHost(OptionalText text) {
+  std::string converted;
+  if (text.text != nullptr) {
+    converted = text.text;
+  }
+  return converted;
+}
+
+inline std::string ToHost(RequiredText text) { return std::string(text.text); }
+
+inline std::vector<EventEntry> ToHost(EntryList list) { return ToEventEntries(list.entries, list.count); }
+
+inline EventRecordA ToHost(const OrvoRTCSdk::EngineEventRecordA& record) { return ToEventRecord(record); }
+inline EventRecordB ToHost(const OrvoRTCSdk::EngineEventRecordB& record) { return ToEventRecord(record); }
+inline EventRecordC ToHost(const OrvoRTCSdk::EngineEventRecordC& record) { return ToEventRecord(record); }
+inline TextEventRecordA ToHost(const OrvoRTCSdk::EngineTextEventRecordA& record) { return ToTextEventRecord(record); }
+inline TextEventRecordB ToHost(const OrvoRTCSdk::EngineTextEventRecordB& record) { return ToTextEventRecord(record); }
+
+}  // namespace tessaro::lumo::relay
+
+namespace tessaro::lumo {
+
+template <typename... HostParams, typename... Args>
+void RtcManager::Relay(void (RtcMediaEventListener::*operation)(HostParams...), const Args&... args) const noexcept {
+  static_assert(sizeof...(HostParams) == sizeof...(Args), "one engine argument per host parameter");
+  if (!(relay::Admits(args) && ...)) {
+    return;
+  }
+  try {
+    const std::shared_ptr<RtcMediaEventListener> host = listener.Lock();
+    if (!host) {
+      return;
+    }
+    (host.get()->*operation)(relay::ToHost(args)...);
+  } catch (...) {
+    // The engine's thread must not unwind into the engine library: the event is
+    // dropped, as one without a listener would be.
+  }
+}
+
+}  // namespace tessaro::lumo

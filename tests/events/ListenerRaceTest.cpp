@@ -1,0 +1,135 @@
+// SetListener while engine threads deliver events: each event reaches at most one
+// listener, one that the host had set, never one already destroyed, and none once
+// the host has set no listener.
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "tests/events/RelayFixture.h"
+
+namespace lumo_test {
+namespace {
+
+constexpr int kEngineThreads = 4;
+constexpr int kMaxEventsPerThread = 20000;
+constexpr int kListenerRounds = 200;
+
+// What every listener heard and when each was destroyed, in one order.
+class Ledger {
+ public:
+  struct Line {
+    int listener;
+    int thread;  // -1 marks the listener's destruction
+    int event;
+  };
+
+  void Heard(int listener, int value) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    lines_.push_back({listener, value / kMaxEventsPerThread, value % kMaxEventsPerThread});
+  }
+  void Destroyed(int listener) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    lines_.push_back({listener, -1, 0});
+  }
+  std::vector<Line> Lines() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return lines_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<Line> lines_;
+};
+
+class LedgerListener : public RecordingListener {
+ public:
+  LedgerListener(Ledger& ledger, int id) : ledger_(ledger), id_(id) {}
+  ~LedgerListener() override { ledger_.Destroyed(id_); }
+  void OnValueEvent(int value) override {
+    ledger_.Heard(id_, value);
+    heardAny.store(true);
+  }
+
+  std::atomic<bool> heardAny{false};
+
+ private:
+  Ledger& ledger_;
+  int id_;
+};
+
+using ListenerRaceTest = RelayTest;
+
+TEST_F(ListenerRaceTest, SetListenerWhileEventsFlowDeliversOnlyToListenersSetAndAlive) {
+  Ledger ledger;
+  std::atomic<bool> hostDone{false};
+  std::atomic<int> threadsRunning{kEngineThreads};
+
+  std::vector<std::thread> engineThreads;
+  for (int t = 0; t < kEngineThreads; ++t) {
+    engineThreads.emplace_back([&, t] {
+      for (int k = 0; k < kMaxEventsPerThread && !hostDone.load(); ++k) {
+        EngineCalls().OnValueEvent(t * kMaxEventsPerThread + k);
+      }
+      threadsRunning.fetch_sub(1);
+    });
+  }
+
+  // Listener ids rise with the rounds. Every third round the host empties the
+  // reference before dropping its listener; otherwise it drops it while it is set.
+  for (int round = 1; round <= kListenerRounds; ++round) {
+    auto listener = std::make_shared<LedgerListener>(ledger, round);
+    manager->SetListener(listener);
+    while (!listener->heardAny.load() && threadsRunning.load() > 0) {
+      std::this_thread::yield();
+    }
+    if (round % 3 == 0) {
+      manager->SetListener(nullptr);
+    }
+  }
+  manager->SetListener(nullptr);
+  hostDone.store(true);
+  for (std::thread& thread : engineThreads) {
+    thread.join();
+  }
+
+  const std::vector<Ledger::Line> lines = ledger.Lines();
+  std::set<int> destroyed;
+  std::set<std::pair<int, int>> delivered;
+  std::vector<int> lastListenerOfThread(kEngineThreads, 0);
+  for (const Ledger::Line& line : lines) {
+    if (line.thread < 0) {
+      destroyed.insert(line.listener);
+      continue;
+    }
+    ASSERT_GE(line.listener, 1);
+    ASSERT_LE(line.listener, kListenerRounds);
+    EXPECT_FALSE(destroyed.count(line.listener)) << "listener " << line.listener << " heard after its destruction";
+    EXPECT_TRUE(delivered.insert({line.thread, line.event}).second)
+        << "event " << line.event << " of thread " << line.thread << " delivered twice";
+    // Once a thread's event reached a later listener, no earlier one hears from it.
+    EXPECT_GE(line.listener, lastListenerOfThread[line.thread]) << "a replaced listener heard a later event";
+    lastListenerOfThread[line.thread] = line.listener;
+  }
+  EXPECT_EQ(destroyed.size(), static_cast<std::size_t>(kListenerRounds));
+
+  // With no listener set, events from several threads reach nobody.
+  std::vector<std::thread> lateThreads;
+  for (int t = 0; t < kEngineThreads; ++t) {
+    lateThreads.emplace_back([&, t] {
+      for (int k = 0; k < 100; ++k) {
+        EngineCalls().OnValueEvent(t * kMaxEventsPerThread + k);
+      }
+    });
+  }
+  for (std::thread& thread : lateThreads) {
+    thread.join();
+  }
+  EXPECT_EQ(ledger.Lines().size(), lines.size());
+}
+
+}  // namespace
+}  // namespace lumo_test
