@@ -157,6 +157,12 @@ function(check_pe library)
   endforeach()
   compare_exports("${exports}" "names")
 
+  # The engine is imported by the name of the real engine library, so that the
+  # real OrvoRTCSdk.dll can take the stand-in's place.
+  if(NOT headers MATCHES "DLL Name: OrvoRTCSdk\\.dll")
+    list(APPEND problems "does not import the engine as OrvoRTCSdk.dll")
+  endif()
+
   # Global constructors: the compiler's _GLOBAL__sub_I_<unit> functions in the COFF
   # symbol table (i686 adds a leading underscore). Constructors under other names
   # would show as further entries of the .ctors list; that count is not checked yet.

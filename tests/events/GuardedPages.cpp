@@ -1,13 +1,39 @@
 #include "tests/events/GuardedPages.h"
 
-#if defined(__linux__)
+#if defined(_WIN32)
+#include <windows.h>
+#elif defined(__linux__)
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
 
 namespace lumo_test {
 
-#if defined(__linux__)
+#if defined(_WIN32)
+
+GuardedPages::GuardedPages() {
+  SYSTEM_INFO system;
+  GetSystemInfo(&system);
+  pageSize_ = system.dwPageSize;
+  void* pages = VirtualAlloc(nullptr, 2 * pageSize_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  if (pages == nullptr) {
+    return;
+  }
+  DWORD previous = 0;
+  if (!VirtualProtect(static_cast<char*>(pages) + pageSize_, pageSize_, PAGE_NOACCESS, &previous)) {
+    VirtualFree(pages, 0, MEM_RELEASE);
+    return;
+  }
+  base_ = static_cast<char*>(pages);
+}
+
+GuardedPages::~GuardedPages() {
+  if (base_ != nullptr) {
+    VirtualFree(base_, 0, MEM_RELEASE);
+  }
+}
+
+#elif defined(__linux__)
 
 GuardedPages::GuardedPages() : pageSize_(static_cast<std::size_t>(sysconf(_SC_PAGESIZE))) {
   void* pages = mmap(nullptr, 2 * pageSize_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

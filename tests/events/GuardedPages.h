@@ -1,7 +1,7 @@
 // Two adjacent pages of memory, the first readable and writable, the second not
 // accessible at all: data placed at the end of the first page shows that nothing
 // behind it is read, and a pointer into the second shows that nothing is read.
-// Available on Linux; elsewhere Available() is false and tests skip.
+// Available on Linux and Windows; elsewhere Available() is false and tests skip.
 #pragma once
 
 #include <cstddef>
