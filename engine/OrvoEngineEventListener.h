@@ -3,7 +3,10 @@
 // The engine reports what happens by calling these virtual operations on the
 // listener registered with OrvoEngine::SetEngineEventListener, on threads of its
 // own. Every callback has an empty default body; a listener overrides the ones it
-// wants.
+// wants. The media manager overrides 30 of them (manager/RtcManager.h): 27 are
+// relayed to the host's RtcMediaEventListener operation of the same name,
+// OnIgnoredEventA, OnVideoSubscribeStateChanged and OnIgnoredEventB are taken and
+// dropped; the host never hears of the other 39.
 //
 // The order of the entries below is the engine library's binary interface: never
 // move, drop or insert an entry, and never overload one.

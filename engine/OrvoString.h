@@ -27,7 +27,7 @@ class ORVO_RTC_API String {
  private:
   char* data_;
   std::uint32_t size_;
-  std::uint32_t reserved_;
+  [[maybe_unused]] std::uint32_t reserved_;  // the engine's own; never read here
 };
 
 #if UINTPTR_MAX == 0xFFFFFFFFu

@@ -22,7 +22,15 @@
 #endif
 
 extern "C" {
+// The one media manager of the loaded library, never null; created (without any
+// engine call) on the first call, the same pointer afterwards. Any thread, also
+// several at once. Calls need not be paired with ReleaseInstance.
 LUMO_MEDIA_API tessaro::lumo::RtcManager* CreateInstance();
+// Returns the manager to its not-initialised state (Uninit) so that the next Init
+// starts a new engine; null does nothing. Nothing is destroyed and nothing else
+// changes: listener, windows, remote views and profile stay, and the last engine
+// still answers commands and delivers events. Unloading the library destroys the
+// manager.
 LUMO_MEDIA_API void ReleaseInstance(tessaro::lumo::RtcManager* manager);
 }
 

@@ -76,20 +76,31 @@ class RtcManager : public RtcMediaManager, public OrvoRTCSdk::OrvoEngineEventLis
   int ForwardEngineCommandE(int value) override;
   int ForwardEngineCommandF(int a, int b, int c) override;
 
-  // Sets the engine's log folder and level (host level 0..4, clamped), creates the
-  // engine, registers this manager as its listener, applies the start-up settings
-  // and obtains both device managers. Does nothing while initialised.
+  // Sets the engine's log folder and level (host level 0..4 gives engine level
+  // 3, 3, 4, 5, 6; outside 0..4 clamped), creates the engine, registers this
+  // manager as its listener (events can arrive from then on), applies the start-up
+  // settings and obtains both device managers. Does nothing while initialised,
+  // until Uninit or ReleaseInstance; then it starts a new engine and gives the
+  // earlier device managers back (the earlier engine lives on). When no engine can
+  // be created it stops there, keeps no engine and stays not initialised.
   virtual void Init(std::string logDirPath, int logLevel);
-  // Clears the initialised flag only: the engine and device managers stay in use.
+  // Clears the initialised flag only: the engine, its device managers, the
+  // listener and the windows stay, commands keep reaching the last engine and its
+  // events keep arriving.
   virtual void Uninit();
-  // The local camera's window, used by the next StartPreview.
+  // Stores the local camera's window (null included) for the next StartPreview; no
+  // engine call.
   virtual void SetLocalView(void* view);
-  // A remote user's camera window, used by the next ShowRemoteVideo for that user.
+  // Stores or replaces a remote user's camera window (null included) for the next
+  // ShowRemoteVideo for that user; no engine call. User ids match byte for byte.
   virtual void SetRemoteView(const std::string& userId, void* view);
-  // The one window for remote screen shares, used by the next ShowRemoteScreen.
+  // Stores the one window for every remote screen share (null included) for the
+  // next ShowRemoteScreen; no engine call.
   virtual void SetScreenView(void* view);
 
-  // Engine callbacks relayed to the host's listener (events/), in the engine's order.
+  // Engine callbacks, in the engine's order, run on the engine's threads: 27 are
+  // relayed to the host's listener (events/), OnIgnoredEventA, OnIgnoredEventB and
+  // OnVideoSubscribeStateChanged are taken and dropped. No exception leaves them.
   void OnJoinChannelResult(int result, const char* channel, int elapsed) override;
   void OnIgnoredEventA(int a, int b) override;
   void OnTextValueEventB(const char* text, int a) override;

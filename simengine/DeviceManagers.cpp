@@ -1,8 +1,47 @@
 // The audio and video device managers.
+#include <mutex>
+#include <string_view>
+
 #include "simengine/Format.h"
 #include "simengine/SimObjects.h"
 
 namespace simengine::detail {
+namespace {
+
+// Records the selection; with behaviour on, a listed id becomes the active device
+// and any other answers -1.
+int SelectDevice(SimObject& owner, ListKind kind, std::string_view operation, const char* device) {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  owner.RecordLocked(state, operation, Args(device));
+  if (state.behaviour) {
+    if (!state.IsListedLocked(kind, device)) {
+      return -1;
+    }
+    state.List(kind).active = device;
+  }
+  return state.ResultOf(operation);
+}
+
+// Records the level; with behaviour on, stores it in `level`.
+void SetLevel(SimObject& owner, int State::*level, std::string_view operation, int value) {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  owner.RecordLocked(state, operation, Args(value));
+  if (state.behaviour) {
+    state.*level = value;
+  }
+}
+
+// Records the query; with behaviour on, answers the stored level.
+int GetLevel(SimObject& owner, int State::*level, std::string_view operation) {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  owner.RecordLocked(state, operation, "");
+  return state.behaviour ? state.*level : state.ResultOf(operation);
+}
+
+}  // namespace
 
 OrvoRTCSdk::DeviceList* AudioManagerImpl::GetRecordingDeviceList() {
   return HandOutDeviceList(*this, ListKind::kRecording, "GetRecordingDeviceList");
@@ -13,7 +52,7 @@ OrvoRTCSdk::String AudioManagerImpl::GetActiveRecordingDevice() {
 }
 
 int AudioManagerImpl::SetActiveRecordingDevice(const char* device) {
-  return Call("SetActiveRecordingDevice", Args(device));
+  return SelectDevice(*this, ListKind::kRecording, "SetActiveRecordingDevice", device);
 }
 
 OrvoRTCSdk::DeviceList* AudioManagerImpl::GetPlayoutDeviceList() {
@@ -25,16 +64,22 @@ OrvoRTCSdk::String AudioManagerImpl::GetActivePlayoutDevice() {
 }
 
 int AudioManagerImpl::SetActivePlayoutDevice(const char* device) {
-  return Call("SetActivePlayoutDevice", Args(device));
+  return SelectDevice(*this, ListKind::kPlayout, "SetActivePlayoutDevice", device);
 }
 
-void AudioManagerImpl::SetRecordingDeviceLevel(int level) { Call("SetRecordingDeviceLevel", Args(level)); }
+void AudioManagerImpl::SetRecordingDeviceLevel(int level) {
+  SetLevel(*this, &State::recordingLevel, "SetRecordingDeviceLevel", level);
+}
 
-int AudioManagerImpl::GetRecordingDeviceLevel() { return Call("GetRecordingDeviceLevel", ""); }
+int AudioManagerImpl::GetRecordingDeviceLevel() {
+  return GetLevel(*this, &State::recordingLevel, "GetRecordingDeviceLevel");
+}
 
-void AudioManagerImpl::SetPlayoutDeviceLevel(int level) { Call("SetPlayoutDeviceLevel", Args(level)); }
+void AudioManagerImpl::SetPlayoutDeviceLevel(int level) {
+  SetLevel(*this, &State::playoutLevel, "SetPlayoutDeviceLevel", level);
+}
 
-int AudioManagerImpl::GetPlayoutDeviceLevel() { return Call("GetPlayoutDeviceLevel", ""); }
+int AudioManagerImpl::GetPlayoutDeviceLevel() { return GetLevel(*this, &State::playoutLevel, "GetPlayoutDeviceLevel"); }
 
 void AudioManagerImpl::Release() { RecordRelease(); }
 
@@ -46,7 +91,9 @@ OrvoRTCSdk::String VideoManagerImpl::GetActiveCamera() {
   return ActiveDevice(*this, ListKind::kCamera, "GetActiveCamera");
 }
 
-int VideoManagerImpl::SetActiveCamera(const char* device) { return Call("SetActiveCamera", Args(device)); }
+int VideoManagerImpl::SetActiveCamera(const char* device) {
+  return SelectDevice(*this, ListKind::kCamera, "SetActiveCamera", device);
+}
 
 void VideoManagerImpl::Release() { RecordRelease(); }
 

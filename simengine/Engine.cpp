@@ -39,6 +39,18 @@ int OrvoEngine::SetLogDirPath(const char* path) {
 }  // namespace OrvoRTCSdk
 
 namespace simengine::detail {
+namespace {
+
+using PublishState = OrvoRTCSdk::OrvoEnginePublishState;
+
+// The screen share's publish state changing from `from` to `to` on `channel`.
+EngineImpl::Event PublishStateChange(PublishState from, PublishState to, const std::optional<std::string>& channel) {
+  return [from, to, channel](OrvoRTCSdk::OrvoEngineEventListener& listener) {
+    listener.OnScreenSharePublishStateChanged(from, to, 0, channel ? channel->c_str() : nullptr);
+  };
+}
+
+}  // namespace
 
 int EngineImpl::QueryDeviceManager(int kind, void** result) {
   State& state = TheState();
@@ -91,24 +103,43 @@ int EngineImpl::EnterChannel(const OrvoRTCSdk::EngineJoinInfo& info, const char*
     if (channel != nullptr) {
       copy = channel;
     }
-    state.engineThread.Post([this, copy = std::move(copy)] { DeliverJoinResult(copy); });
+    state.sessions[this].channel = copy;
+    DeliverLaterLocked(state, [copy](OrvoRTCSdk::OrvoEngineEventListener& listener) {
+      listener.OnJoinChannelResult(0, copy ? copy->c_str() : nullptr, 0);
+    });
+    DeliverLaterLocked(
+        state, [](OrvoRTCSdk::OrvoEngineEventListener& listener) { listener.OnUserValueEventA(kRemoteUserId, 0); });
   }
   return state.ResultOf("EnterChannel");
 }
 
-void EngineImpl::DeliverJoinResult(const std::optional<std::string>& channel) {
-  OrvoRTCSdk::OrvoEngineEventListener* listener = nullptr;
-  {
-    State& state = TheState();
-    std::lock_guard lock(state.mutex);
-    listener = listener_;
-  }
-  if (listener != nullptr) {
-    listener->OnJoinChannelResult(0, channel ? channel->c_str() : nullptr, 0);
-  }
+void EngineImpl::DeliverLaterLocked(State& state, Event event) {
+  state.engineThread.Post([this, event = std::move(event)] {
+    OrvoRTCSdk::OrvoEngineEventListener* listener = nullptr;
+    {
+      std::lock_guard lock(TheState().mutex);
+      listener = listener_;
+    }
+    if (listener != nullptr) {
+      event(*listener);
+    }
+  });
 }
 
-int EngineImpl::ExitChannel() { return Call("ExitChannel", ""); }
+int EngineImpl::ExitChannel() {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  RecordLocked(state, "ExitChannel", "");
+  if (state.behaviour) {
+    ChannelSession& session = state.sessions[this];
+    if (session.sharing) {
+      DeliverLaterLocked(state,
+                         PublishStateChange(PublishState::kPublished, PublishState::kNoPublish, session.channel));
+    }
+    session = {};
+  }
+  return state.ResultOf("ExitChannel");
+}
 
 int EngineImpl::SetupLocalView(OrvoRTCSdk::EngineViewInfo view, OrvoRTCSdk::OrvoEngineVideoTrack track) {
   return Call("SetupLocalView", Decode(view) + ", " + Args(track));
@@ -142,11 +173,31 @@ int EngineImpl::SubscribeRemoteVideo(const char* userId, OrvoRTCSdk::OrvoEngineV
 }
 
 int EngineImpl::ShareSourceWithRegionA(int sourceId, const OrvoRTCSdk::EngineShareRegion* region) {
-  return Call("ShareSourceWithRegionA", Args(sourceId) + ", " + Decode(region));
+  return ShareSource("ShareSourceWithRegionA", sourceId, region);
 }
 
 int EngineImpl::ShareSourceWithRegionB(int sourceId, const OrvoRTCSdk::EngineShareRegion* region) {
-  return Call("ShareSourceWithRegionB", Args(sourceId) + ", " + Decode(region));
+  return ShareSource("ShareSourceWithRegionB", sourceId, region);
+}
+
+int EngineImpl::ShareSource(std::string_view operation, int sourceId, const OrvoRTCSdk::EngineShareRegion* region) {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  RecordLocked(state, operation, Args(sourceId) + ", " + Decode(region));
+  if (state.behaviour) {
+    if (!state.IsListedLocked(ListKind::kScreenSources, std::to_string(sourceId).c_str())) {
+      return -1;
+    }
+    ChannelSession& session = state.sessions[this];
+    if (!session.sharing) {
+      session.sharing = true;
+      DeliverLaterLocked(state,
+                         PublishStateChange(PublishState::kNoPublish, PublishState::kPublishing, session.channel));
+      DeliverLaterLocked(state,
+                         PublishStateChange(PublishState::kPublishing, PublishState::kPublished, session.channel));
+    }
+  }
+  return state.ResultOf(operation);
 }
 
 int EngineImpl::EngineCommandD() { return Call("EngineCommandD", ""); }

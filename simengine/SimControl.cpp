@@ -122,7 +122,12 @@ std::string FormatPointer(const void* pointer) {
 }
 
 void SetBehaviour(bool on) {
-  Configure([&](State& state) { state.behaviour = on; });
+  Configure([&](State& state) {
+    state.behaviour = on;
+    if (on) {
+      state.ApplyPlausibleContentsLocked();
+    }
+  });
 }
 
 void StopEngineThreads() { TheState().engineThread.Stop(true); }

@@ -84,11 +84,42 @@ ORVO_RTC_API OrvoRTCSdk::OrvoEngineEventListener* LastListener();
 // How a pointer is written in the trace.
 ORVO_RTC_API std::string FormatPointer(const void* pointer);
 
-// Small-engine behaviour, off after Reset(): when on, EnterChannel answers with
-// OnJoinChannelResult(0, channel, 0) delivered later from an engine thread of the
-// stand-in's own. StopEngineThreads() stops and joins that thread (never called
-// from a destructor that runs at unload).
+// Small-engine behaviour, off by default and after Reset(): when on, EnterChannel
+// answers with OnJoinChannelResult(0, channel, 0) delivered later from an engine
+// thread of the stand-in's own. StopEngineThreads() delivers what is still queued,
+// then stops and joins that thread (never called from a destructor that runs at
+// unload: on Windows that join would hang FreeLibrary under the loader lock).
+//
+// With behaviour on the stand-in also acts as a small engine; everything it
+// delivers comes from that one engine thread, in the order the calls caused it,
+// to the listener registered on the engine when the event is delivered:
+//   EnterChannel(info, channel)   OnJoinChannelResult(0, channel, 0), then the
+//                                 arrival of a remote user:
+//                                 OnUserValueEventA(kRemoteUserId, 0)
+//   ShareSourceWithRegionA/B(id)  id listed in the screen sources (as decimal
+//                                 text in an item's first text): the configured
+//                                 result, and, unless already sharing,
+//                                 OnScreenSharePublishStateChanged(1, 2, 0, channel)
+//                                 then (2, 3, 0, channel); any other id: -1, nothing
+//   ExitChannel()                 while sharing: OnScreenSharePublishStateChanged(
+//                                 3, 1, 0, channel); the channel is left
+//   SetActive...Device / Camera   an id listed as an item's first text becomes the
+//                                 active device (configured result); others: -1
+//   Set...DeviceLevel             stored; Get...DeviceLevel answers it
+// `channel` is the text of the engine's last EnterChannel. SetBehaviour(true)
+// replaces every list and active device with the plausible contents below and sets
+// both levels to kInitialLevel; SetList() and the other setters change them
+// afterwards. SetBehaviour(false) stops the behaviour and keeps the contents.
 ORVO_RTC_API void SetBehaviour(bool on);
 ORVO_RTC_API void StopEngineThreads();
+
+// The remote user who arrives after every join while the behaviour is on.
+inline constexpr const char* kRemoteUserId = "remote-user-1";
+// Both audio levels after SetBehaviour(true).
+inline constexpr int kInitialLevel = 100;
+
+// The contents SetBehaviour(true) configures: items {id, name}; the first item of
+// each device list is the active device. Screen source ids are decimal texts.
+ORVO_RTC_API std::vector<std::pair<std::string, std::string>> PlausibleList(ListKind kind);
 
 }  // namespace simengine

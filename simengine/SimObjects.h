@@ -2,8 +2,10 @@
 // every operation appends one trace line (see simengine/SimControl.h).
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/OrvoEngine.h"
 #include "simengine/SimState.h"
@@ -73,6 +75,9 @@ class EngineImpl final : public OrvoRTCSdk::OrvoEngine, public SimObject {
  public:
   using SimObject::SimObject;
 
+  // One event delivered to a listener.
+  using Event = std::function<void(OrvoRTCSdk::OrvoEngineEventListener&)>;
+
   // The registered listener; the caller holds the state lock.
   OrvoRTCSdk::OrvoEngineEventListener* ListenerLocked() const { return listener_; }
 
@@ -104,8 +109,11 @@ class EngineImpl final : public OrvoRTCSdk::OrvoEngine, public SimObject {
   int EngineCommandF(int a, int b, int c) override;
 
  private:
-  // Calls OnJoinChannelResult(0, channel, 0) on the listener registered now.
-  void DeliverJoinResult(const std::optional<std::string>& channel);
+  // Queues `event` on the engine thread, for the listener registered when it is
+  // delivered (none: dropped). The caller holds the state lock.
+  void DeliverLaterLocked(State& state, Event event);
+  // ShareSourceWithRegionA/B: the call's trace, answer and publish events.
+  int ShareSource(std::string_view operation, int sourceId, const OrvoRTCSdk::EngineShareRegion* region);
 
   OrvoRTCSdk::OrvoEngineEventListener* listener_ = nullptr;  // guarded by the state lock
 };

@@ -20,6 +20,9 @@ void State::ForgetLocked() {
   nullCreate = false;
   nullDeviceManager = {};
   behaviour = false;
+  recordingLevel = 0;
+  playoutLevel = 0;
+  sessions.clear();
   engines.clear();
   audioManagers = 0;
   videoManagers = 0;

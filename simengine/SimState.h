@@ -31,6 +31,12 @@ struct ListConfig {
   std::string active;
 };
 
+// What a small engine remembers of one engine's channel while behaving.
+struct ChannelSession {
+  std::optional<std::string> channel;  // the last EnterChannel's text, until ExitChannel
+  bool sharing = false;                // a screen source is being published
+};
+
 struct State;
 
 // Base of every object handed out. Named at creation; the name stays when the
@@ -68,6 +74,10 @@ struct State {
   bool nullCreate = false;
   std::array<bool, 2> nullDeviceManager{};
   bool behaviour = false;
+  // With behaviour on: the stored recording and playout levels, and each engine's channel.
+  int recordingLevel = 0;
+  int playoutLevel = 0;
+  std::map<const EngineImpl*, ChannelSession> sessions;
 
   // Created since the last Reset, in order; the counters name new objects.
   std::vector<EngineImpl*> engines;
@@ -84,6 +94,10 @@ struct State {
   ListConfig& List(ListKind kind) { return lists[static_cast<std::size_t>(kind)]; }
   // Forgets trace, configuration and counters; the registry stays.
   void ForgetLocked();
+  // Installs the plausible lists, active devices and levels of the behaviour.
+  void ApplyPlausibleContentsLocked();
+  // Whether `id` is the first text of an item of the kind's list.
+  bool IsListedLocked(ListKind kind, const char* id) const;
 
   // Creates an object of type T named prefix + number and keeps it for good.
   template <typename T, typename... Args>
