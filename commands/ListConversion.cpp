@@ -18,12 +18,15 @@ struct ReleaseList {
 template <typename List>
 using OwnedList = std::unique_ptr<List, ReleaseList>;
 
+// The characters of an engine text, empty if it yields none.
+const char* CharactersOf(const OrvoRTCSdk::String& text) {
+  const char* characters = text.c_str();
+  return characters != nullptr ? characters : "";
+}
+
 }  // namespace
 
-std::string TextOf(const OrvoRTCSdk::String& text) {
-  const char* characters = text.c_str();
-  return characters != nullptr ? std::string(characters) : std::string();
-}
+std::string TextOf(const OrvoRTCSdk::String& text) { return CharactersOf(text); }
 
 std::vector<ListEntry> TakeDeviceList(OrvoRTCSdk::DeviceList* list) {
   std::vector<ListEntry> entries;
@@ -34,7 +37,8 @@ std::vector<ListEntry> TakeDeviceList(OrvoRTCSdk::DeviceList* list) {
   const int count = list->GetCount();
   for (int index = 0; index < count; ++index) {
     const OrvoRTCSdk::EngineListItem item = list->GetItem(index);
-    entries.emplace_back(TextOf(item.first), TextOf(item.second));
+    // Each entry's strings are built in place from the item's characters.
+    entries.emplace_back(CharactersOf(item.first), CharactersOf(item.second));
   }
   return entries;
 }

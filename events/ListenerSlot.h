@@ -13,6 +13,9 @@
 // load. Lock() never blocks and never allocates; Set() serialises writers and
 // waits only for readers inside Lock() itself, never for a host call.
 //
+// Lock() is defined here, inline: as an out-of-line call, which hands the owning
+// reference back through memory, it cost a relay more than the guard does.
+//
 // Holds no owning reference between events: a listener the host has dropped is
 // not kept alive, and events for it are dropped.
 #pragma once
@@ -50,6 +53,11 @@ class ListenerSlot {
     char padding[64 - sizeof(std::atomic<int>)];
   };
 
+  // Picks a guard for the calling thread from the address of its stack: threads
+  // run on separate stacks, so they mostly land on separate guards without
+  // thread-local storage.
+  static unsigned GuardIndexForThisThread() noexcept;
+  // Marks a free guard, starting from the calling thread's, as reading `reference`.
   std::atomic<int>& ClaimGuard(int reference) const noexcept;
   void WaitUntilUnread(int reference) const noexcept;
 
@@ -61,5 +69,40 @@ class ListenerSlot {
   mutable Guard guards_[kGuardCount];
   std::mutex writer_;
 };
+
+inline unsigned ListenerSlot::GuardIndexForThisThread() noexcept {
+  int marker = 0;
+  const auto page = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&marker) >> 12);
+  return static_cast<unsigned>((page * 0x9E3779B97F4A7C15ull) >> 32) % kGuardCount;
+}
+
+inline std::atomic<int>& ListenerSlot::ClaimGuard(int reference) const noexcept {
+  unsigned index = GuardIndexForThisThread();
+  for (;;) {
+    int expected = kFree;
+    if (guards_[index].reading.compare_exchange_strong(expected, reference, std::memory_order_seq_cst)) {
+      return guards_[index].reading;
+    }
+    index = (index + 1) % kGuardCount;
+  }
+}
+
+inline std::shared_ptr<RtcMediaEventListener> ListenerSlot::Lock() const noexcept {
+  int reference = active_.load(std::memory_order_seq_cst);
+  while (reference != kNone) {
+    std::atomic<int>& guard = ClaimGuard(reference);
+    // The guard is visible before this second look; a writer that switched away
+    // meanwhile either sees the guard and waits, or is seen here.
+    const int now = active_.load(std::memory_order_seq_cst);
+    if (now == reference) {
+      std::shared_ptr<RtcMediaEventListener> owner = references_[reference].lock();
+      guard.store(kFree, std::memory_order_release);
+      return owner;
+    }
+    guard.store(kFree, std::memory_order_release);
+    reference = now;
+  }
+  return {};
+}
 
 }  // namespace tessaro::lumo

@@ -6,19 +6,6 @@ namespace tessaro::lumo::relay {
 
 std::string TextOrEmpty(const char* text) { return text != nullptr ? std::string(text) : std::string(); }
 
-namespace {
-
-EventEntry ToEventEntry(const OrvoRTCSdk::EngineEventEntry& entry) {
-  EventEntry converted;
-  converted.text = TextOrEmpty(entry.text.c_str());
-  converted.flag = entry.flag != 0;
-  converted.value1 = entry.value1;
-  converted.value2 = entry.value2;
-  return converted;
-}
-
-}  // namespace
-
 std::vector<EventEntry> ToEventEntries(const OrvoRTCSdk::EngineEventEntry* entries, int count) {
   std::vector<EventEntry> list;
   if (count <= 0) {
@@ -26,7 +13,15 @@ std::vector<EventEntry> ToEventEntries(const OrvoRTCSdk::EngineEventEntry* entri
   }
   list.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
-    list.push_back(ToEventEntry(entries[i]));
+    const OrvoRTCSdk::EngineEventEntry& entry = entries[i];
+    // Built in place: the text is copied once, into the vector's own entry.
+    EventEntry& converted = list.emplace_back();
+    if (const char* text = entry.text.c_str()) {
+      converted.text = text;
+    }
+    converted.flag = entry.flag != 0;
+    converted.value1 = entry.value1;
+    converted.value2 = entry.value2;
   }
   return list;
 }

@@ -67,7 +67,9 @@ template <typename Enum>
 requires std::is_enum_v<Enum>
 int ToHost(Enum value) noexcept { return static_cast<int>(value); }
 
-inline std::string ToHost(EmptyForNull text) { return TextOrEmpty(text.text); }
+// Built here rather than by TextOrEmpty(): a call that returns the string through
+// memory is a measurable part of a relay's cost.
+inline std::string ToHost(EmptyForNull text) { return text.text != nullptr ? std::string(text.text) : std::string(); }
 
 inline std::string ToHost(OptionalText text) {
   std::string converted;

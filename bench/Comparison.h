@@ -1,0 +1,39 @@
+// One row of the benchmark table: the library's path and its baseline, run the
+// same way. Registered as "<name>/library" and "<name>/baseline".
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace lumo_bench {
+
+using BenchmarkFunction = void (*)(benchmark::State&);
+
+struct Comparison {
+  const char* name;
+  BenchmarkFunction library;
+  BenchmarkFunction baseline;
+  int threads = 1;  // each thread runs the loop; times are per event per thread
+};
+
+std::vector<Comparison> RelayComparisons();
+std::vector<Comparison> CommandComparisons();
+
+// Registers both sides of each comparison, library first.
+void Register(const std::vector<Comparison>& comparisons);
+
+// Sets the counter "allocs": allocations per iteration on the calling thread since
+// `before` (a value of AllocationsOnThisThread()).
+void ReportAllocations(benchmark::State& state, std::uint64_t before);
+
+// `value` as the compiler must assume any value of its type: what it points at
+// can no longer be seen through, so virtual calls on it stay virtual.
+template <typename T>
+T* Opaque(T* value) {
+  benchmark::DoNotOptimize(value);
+  return value;
+}
+
+}  // namespace lumo_bench

@@ -1,0 +1,109 @@
+// Relays of engine events to a live listener, from one and from eight threads,
+// of a dropped event and of the entry list, against UnguardedRelay. Both sides
+// are called through the engine's listener base, as the engine calls them.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/AllocationCounter.h"
+#include "bench/Baselines.h"
+#include "bench/Comparison.h"
+#include "bench/NullHost.h"
+#include "manager/RtcManager.h"
+
+namespace lumo_bench {
+namespace {
+
+using Engine = OrvoRTCSdk::OrvoEngineEventListener;
+
+// Twelve bytes: fits std::string's own buffer, so building it allocates nothing.
+constexpr char kChannel[] = "channel-0012";
+static_assert(sizeof(kChannel) - 1 == 12);
+
+// Shared by every thread of a benchmark: one host listener, a manager and an
+// unguarded relay that deliver to it, and a manager and a relay with no listener.
+struct Relays {
+  Relays() {
+    heard.SetListener(host);
+    heardBaseline.SetListener(host);
+  }
+
+  std::shared_ptr<NullHost> host = std::make_shared<NullHost>();
+  tessaro::lumo::RtcManager heard;
+  tessaro::lumo::RtcManager silent;
+  UnguardedRelay heardBaseline;
+  UnguardedRelay silentBaseline;
+};
+
+Relays& TheRelays() {
+  static Relays relays;
+  return relays;
+}
+
+void FireJoinResults(benchmark::State& state, Engine& listener) {
+  Engine* engine = Opaque(&listener);
+  const std::uint64_t before = AllocationsOnThisThread();
+  for (auto _ : state) {
+    engine->OnJoinChannelResult(0, kChannel, 1);
+  }
+  ReportAllocations(state, before);
+}
+
+void TextLibrary(benchmark::State& state) { FireJoinResults(state, TheRelays().heard); }
+void TextBaseline(benchmark::State& state) { FireJoinResults(state, TheRelays().heardBaseline); }
+void DroppedLibrary(benchmark::State& state) { FireJoinResults(state, TheRelays().silent); }
+void DroppedBaseline(benchmark::State& state) { FireJoinResults(state, TheRelays().silentBaseline); }
+
+// `count` engine entries whose texts fit std::string's own buffer.
+class EntryArray {
+ public:
+  explicit EntryArray(int count) {
+    texts_.reserve(static_cast<std::size_t>(count));
+    entries_.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      texts_.push_back("entry " + std::to_string(i));
+      entries_.push_back({OrvoRTCSdk::String(texts_.back().c_str()), static_cast<std::uint8_t>(i % 2), {}, i, -i});
+    }
+  }
+
+  const OrvoRTCSdk::EngineEventEntry* data() const { return entries_.data(); }
+  int size() const { return static_cast<int>(entries_.size()); }
+
+ private:
+  std::vector<std::string> texts_;
+  std::vector<OrvoRTCSdk::EngineEventEntry> entries_;
+};
+
+void FireEntryLists(benchmark::State& state, Engine& listener, int count) {
+  const EntryArray entries(count);
+  Engine* engine = Opaque(&listener);
+  const std::uint64_t before = AllocationsOnThisThread();
+  for (auto _ : state) {
+    engine->OnEntryListEvent(entries.data(), entries.size(), 7);
+  }
+  ReportAllocations(state, before);
+}
+
+template <int kCount>
+void ListLibrary(benchmark::State& state) {
+  FireEntryLists(state, TheRelays().heard, kCount);
+}
+template <int kCount>
+void ListBaseline(benchmark::State& state) {
+  FireEntryLists(state, TheRelays().heardBaseline, kCount);
+}
+
+}  // namespace
+
+std::vector<Comparison> RelayComparisons() {
+  return {
+      {"relay_text_1t", TextLibrary, TextBaseline},
+      {"relay_text_8t", TextLibrary, TextBaseline, 8},
+      {"relay_dropped", DroppedLibrary, DroppedBaseline},
+      {"relay_list_16", ListLibrary<16>, ListBaseline<16>},
+      {"relay_list_1024", ListLibrary<1024>, ListBaseline<1024>},
+  };
+}
+
+}  // namespace lumo_bench

@@ -1,0 +1,122 @@
+#include "bench/TableReporter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <utility>
+
+namespace lumo_bench {
+namespace {
+
+double Median(std::vector<double> values) {
+  if (values.empty()) {
+    return 0;
+  }
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The spread of the middle half of the values, relative to their median.
+double RelativeInterquartileRange(std::vector<double> values) {
+  if (values.size() < 4) {
+    return 0;
+  }
+  std::sort(values.begin(), values.end());
+  const double median = Median(values);
+  const double low = values[values.size() / 4];
+  const double high = values[values.size() - 1 - values.size() / 4];
+  return median > 0 ? (high - low) / median : 0;
+}
+
+std::vector<double> Values(const std::map<long, double>& byRepetition) {
+  std::vector<double> values;
+  for (const auto& [repetition, value] : byRepetition) {
+    values.push_back(value);
+  }
+  return values;
+}
+
+// Ratios of the runs with the same repetition index.
+std::vector<double> PairedRatios(const std::map<long, double>& library, const std::map<long, double>& baseline) {
+  std::vector<double> ratios;
+  for (const auto& [repetition, libraryTime] : library) {
+    const auto match = baseline.find(repetition);
+    if (match != baseline.end() && match->second > 0) {
+      ratios.push_back(libraryTime / match->second);
+    }
+  }
+  return ratios;
+}
+
+double ToNanoseconds(double time, benchmark::TimeUnit unit) {
+  switch (unit) {
+    case benchmark::kSecond:
+      return time * 1e9;
+    case benchmark::kMillisecond:
+      return time * 1e6;
+    case benchmark::kMicrosecond:
+      return time * 1e3;
+    case benchmark::kNanosecond:
+      break;
+  }
+  return time;
+}
+
+}  // namespace
+
+TableReporter::TableReporter(std::unique_ptr<benchmark::BenchmarkReporter> display, std::vector<std::string> names,
+                             std::ostream& table)
+    : display_(std::move(display)), names_(std::move(names)), table_(table) {}
+
+bool TableReporter::ReportContext(const Context& context) { return display_->ReportContext(context); }
+
+void TableReporter::ReportRuns(const std::vector<Run>& runs) {
+  std::vector<Run> aggregates;
+  for (const Run& run : runs) {
+    if (run.run_type == Run::RT_Aggregate) {
+      aggregates.push_back(run);
+    } else if (!run.error_occurred) {
+      Side& side = sides_[run.run_name.function_name];
+      side.nanoseconds[run.repetition_index] = ToNanoseconds(run.GetAdjustedCPUTime(), run.time_unit);
+      const auto allocations = run.counters.find("allocs");
+      if (allocations != run.counters.end()) {
+        side.allocations[run.repetition_index] = allocations->second.value;
+      }
+    }
+  }
+  // With repetitions the display shows only their statistics.
+  display_->ReportRuns(aggregates.empty() ? runs : aggregates);
+}
+
+void TableReporter::Finalize() {
+  display_->Finalize();
+  char line[160];
+  std::string table = "name library_ns baseline_ns ratio\n";
+  std::string noise =
+      "\nnoise (interquartile range / median over the repetitions) and allocations per event:\n"
+      "name library_iqr baseline_iqr ratio_min ratio_max library_allocs baseline_allocs\n";
+  for (const std::string& name : names_) {
+    const auto library = sides_.find(name + "/library");
+    const auto baseline = sides_.find(name + "/baseline");
+    if (library == sides_.end() || baseline == sides_.end()) {
+      continue;
+    }
+    const std::vector<double> ratios = PairedRatios(library->second.nanoseconds, baseline->second.nanoseconds);
+    std::snprintf(line, sizeof line, "%-16s %10.2f %10.2f %6.3f\n", name.c_str(),
+                  Median(Values(library->second.nanoseconds)), Median(Values(baseline->second.nanoseconds)),
+                  Median(ratios));
+    table += line;
+    const auto [lowest, highest] = std::minmax_element(ratios.begin(), ratios.end());
+    std::snprintf(line, sizeof line, "%-16s %8.1f%% %8.1f%% %6.3f %6.3f %8.3f %8.3f\n", name.c_str(),
+                  100 * RelativeInterquartileRange(Values(library->second.nanoseconds)),
+                  100 * RelativeInterquartileRange(Values(baseline->second.nanoseconds)), ratios.empty() ? 0 : *lowest,
+                  ratios.empty() ? 0 : *highest, Median(Values(library->second.allocations)),
+                  Median(Values(baseline->second.allocations)));
+    noise += line;
+  }
+  std::cerr << noise << '\n' << std::flush;
+  table_ << table << std::flush;
+}
+
+}  // namespace lumo_bench
