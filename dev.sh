@@ -6,8 +6,18 @@
 #   ./dev.sh test          configure, build and run every test (preset dev)
 #   ./dev.sh test-linux32  the whole suite built with g++ -m32 (preset linux32)
 #   ./dev.sh test-win32    the whole suite as 32-bit Windows binaries under wine, then the demo
+#   ./dev.sh package       install into a temporary prefix, then build and run examples/ against it only
 #   ./dev.sh abi-check     fail if the host-facing ABI differs from abi/liblumo_media.abi
 #   ./dev.sh abi-baseline  rewrite abi/liblumo_media.abi after a deliberate ABI change
+#   ./dev.sh bench         build the benchmarks (preset release), run them and print the table of
+#                          name, library_ns, baseline_ns, ratio (medians of repeated runs) on stdout
+#   ./dev.sh bench-smoke   build the benchmarks and run each once briefly, judging no figure
+#   ./dev.sh test-sanitizers  the whole suite under ASan+UBSan (preset asan), then under TSan (preset tsan)
+#   ./dev.sh fuzz          build the libFuzzer targets (preset fuzz, clang) and run each for
+#                          LUMO_FUZZ_SECONDS (default 60) from its corpus; prints executions and coverage
+#   ./dev.sh leaks         valgrind memcheck over every test executable and 1,000 Init/Uninit cycles
+#                          followed by unloading the library (preset dev)
+#   ./dev.sh tidy          clang-tidy (.clang-tidy) over our sources, with the dev build's compile commands
 #   ./dev.sh format        clang-format -i every tracked .h and .cpp file
 #   ./dev.sh format-check  fail if clang-format would change any tracked file
 #   ./dev.sh setup         install everything the verbs above need
@@ -20,8 +30,13 @@ FORMAT_PACKAGES=(clang-format)
 LINUX32_PACKAGES=(g++-multilib googletest)
 WIN32_PACKAGES=(g++-mingw-w64-i686-posix wine wine32 googletest)
 ABI_PACKAGES=(abigail-tools)
+BENCH_PACKAGES=(libbenchmark-dev)
+FUZZ_PACKAGES=(clang libclang-rt-14-dev llvm-14)
+LEAK_PACKAGES=(valgrind)
+TIDY_PACKAGES=(clang-tidy)
 ABI_BASELINE=abi/liblumo_media.abi
 DEV_BUILD_DIR=build/dev # binaryDir of the dev preset
+RELEASE_BUILD_DIR=build/release # binaryDir of the release preset
 APT_ATTEMPTS=3
 APT_PAUSE_SECONDS=15
 
@@ -109,6 +124,90 @@ configure_dev() {
   cmake --preset dev
 }
 
+# Installs the dev build into a temporary prefix, then configures, builds and runs
+# the example host from a copy of examples/ outside the source tree, finding the
+# library through CMAKE_PREFIX_PATH only. Fails if the source tree shows up in the
+# installed package files or on the example's compile lines.
+check_package() {
+  configure_dev
+  cmake --build --preset dev --target lumo_media OrvoRTCSdk
+  local work
+  work=$(mktemp -d)
+  # shellcheck disable=SC2064 # expand now: $work is local
+  trap "rm -rf '$work'" EXIT
+  cmake --install "$DEV_BUILD_DIR" --prefix "$work/prefix"
+  cp -r examples "$work/examples"
+  cmake -S "$work/examples" -B "$work/build" -G Ninja -DCMAKE_CXX_COMPILER=g++ \
+    -DCMAKE_PREFIX_PATH="$work/prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+  cmake --build "$work/build"
+  if grep -rlF -- "$PWD" "$work/prefix/include" "$work/prefix/lib/cmake" "$work/build/compile_commands.json"; then
+    echo "dev.sh: the files above refer to the source tree $PWD" >&2
+    exit 1
+  fi
+  "$work/build/example-host"
+  ctest --test-dir "$work/build" --output-on-failure
+  echo "dev.sh: the example host built and ran against the installed package only"
+}
+
+# Configures the release preset and builds the benchmarks, reporting on the error
+# stream so that standard output carries only the benchmark's table.
+build_bench() {
+  {
+    ensure_packages "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
+    cmake --preset release
+    cmake --build --preset release --target lumo-bench
+  } >&2
+}
+
+FUZZ_BUILD_DIR=build/fuzz # binaryDir of the fuzz preset
+FUZZ_TARGETS=(relays host_operations)
+
+# Runs one fuzz target (fuzz/<name>) for LUMO_FUZZ_SECONDS from its committed
+# corpus, new inputs going to a scratch folder, and prints libFuzzer's closing
+# figures. A problem found fails the run; the input is kept beside the log.
+run_fuzz_target() {
+  local name=$1 seconds=${LUMO_FUZZ_SECONDS:-60}
+  local scratch="$FUZZ_BUILD_DIR/corpus-$name" log="$FUZZ_BUILD_DIR/$name.log"
+  local options=(-max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=4096 -timeout=20
+    -artifact_prefix="$FUZZ_BUILD_DIR/$name-")
+  # The stand-in engine keeps every object it hands out, so to libFuzzer nearly every
+  # sequence of host operations looks like a leak and it would stop the world after
+  # each; leaks are checked by ./dev.sh leaks and by the asan suite instead.
+  if [[ "$name" == host_operations ]]; then
+    options+=(-detect_leaks=0)
+  fi
+  mkdir -p "$scratch"
+  echo "dev.sh: fuzzing $name for ${seconds}s"
+  if ! "$FUZZ_BUILD_DIR/fuzz/lumo_fuzz_$name" "${options[@]}" "$scratch" "fuzz/corpus/$name" >"$log" 2>&1; then
+    tail -n 60 "$log" >&2
+    echo "dev.sh: fuzz target $name failed; the input is at $FUZZ_BUILD_DIR/$name-*" >&2
+    return 1
+  fi
+  grep -E '^#[0-9]+[[:space:]]+(INITED|DONE)' "$log"
+  grep -E '^stat::(number_of_executed_units|average_exec_per_sec|new_units_added|peak_rss_mb)' "$log"
+}
+
+# Runs "$@" under valgrind memcheck; any memory error or leak of the kinds
+# definite, indirect or possible fails. The stand-in engine's deliberate leaks
+# are suppressed by name in tests/valgrind.supp. The test executables' own
+# operator new (tests/support/AllocationFailure.cpp) stays in place, so that
+# armed allocation failures still fail; memcheck watches the malloc beneath it.
+run_memcheck() {
+  local log
+  log="$DEV_BUILD_DIR/memcheck-$(basename "$1").log"
+  if ! valgrind --tool=memcheck --error-exitcode=99 --leak-check=full --soname-synonyms=somalloc=nouserintercepts \
+    --keep-debuginfo=yes --show-leak-kinds=definite,indirect,possible --errors-for-leak-kinds=definite,indirect,possible \
+    --suppressions=tests/valgrind.supp --log-file="$log" "$@" >"$log.out" 2>&1; then
+    tail -n 40 "$log.out" >&2
+    cat "$log" >&2
+    echo "dev.sh: memcheck failed for $1" >&2
+    return 1
+  fi
+  echo "$(basename "$1"): $(grep -m1 'ERROR SUMMARY' "$log" | sed 's/^==[0-9]*== //')"
+  grep -E '(definitely lost|indirectly lost|possibly lost|still reachable):|==[[:space:]]+suppressed:|no leaks are possible' \
+    "$log" | sed 's/^==[0-9]*== /    /' || true
+}
+
 # The tracked C++ sources and headers, NUL-separated.
 tracked_sources() {
   # safe.directory: a clone owned by another user (as in CI) is still listed.
@@ -146,6 +245,9 @@ case "${1:-}" in
     WINEPATH="/usr/lib/gcc/i686-w64-mingw32/12-posix;/usr/i686-w64-mingw32/lib" WINEDEBUG=-all \
       WINEDLLOVERRIDES="mscoree,mshtml=" wine build/win32/bin/lumo-demo.exe
     ;;
+  package)
+    check_package
+    ;;
   abi-check)
     current=$(mktemp)
     write_abi "$current"
@@ -161,6 +263,48 @@ case "${1:-}" in
     mkdir -p "$(dirname "$ABI_BASELINE")"
     write_abi "$ABI_BASELINE"
     echo "dev.sh: wrote $ABI_BASELINE"
+    ;;
+  bench)
+    build_bench
+    # Repetitions interleaved at random across the benchmarks, so that a change in
+    # the machine's load falls on library and baseline alike.
+    "$RELEASE_BUILD_DIR/bench/lumo-bench" --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true \
+      --benchmark_min_time=0.1
+    ;;
+  bench-smoke)
+    # Benchmarks are not tests: this shows that each still builds and runs.
+    build_bench
+    "$RELEASE_BUILD_DIR/bench/lumo-bench" --benchmark_min_time=0.001
+    ;;
+  test-sanitizers)
+    ensure_packages "${BUILD_PACKAGES[@]}"
+    test_preset asan
+    test_preset tsan
+    ;;
+  fuzz)
+    ensure_packages "${BUILD_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
+    cmake --preset fuzz
+    cmake --build --preset fuzz
+    for target in "${FUZZ_TARGETS[@]}"; do
+      run_fuzz_target "$target"
+    done
+    ;;
+  leaks)
+    ensure_packages "${BUILD_PACKAGES[@]}" "${LEAK_PACKAGES[@]}"
+    configure_dev
+    cmake --build --preset dev
+    for suite in "$DEV_BUILD_DIR"/tests/lumo_*_tests; do
+      run_memcheck "$suite"
+    done
+    run_memcheck "$DEV_BUILD_DIR/tests/lumo_init_cycles"
+    ;;
+  tidy)
+    ensure_packages "${BUILD_PACKAGES[@]}" "${TIDY_PACKAGES[@]}"
+    configure_dev
+    # Every unit of ours in the dev build's compile commands; headers by .clang-tidy.
+    run-clang-tidy -p "$DEV_BUILD_DIR" -quiet -j "$(nproc)" \
+      "^$PWD/(manager|commands|events|entry|simengine|tests|demo|fuzz|bench|examples)/"
+    echo "dev.sh: clang-tidy found nothing in our sources"
     ;;
   format)
     run_clang_format -i

@@ -54,6 +54,7 @@ RtcManager::~RtcManager() {
   }
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the host interface fixes the folder as taken by value.
 void RtcManager::Init(std::string logDirPath, int logLevel) {
   if (inited) {
     return;
