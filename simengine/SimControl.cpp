@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "simengine/Format.h"
 #include "simengine/SimObjects.h"
 
 namespace simengine {
@@ -120,6 +121,8 @@ std::string FormatPointer(const void* pointer) {
                 static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(pointer)));
   return text;
 }
+
+std::string FormatText(const char* text) { return detail::Quote(text); }
 
 void SetBehaviour(bool on) {
   Configure([&](State& state) {

@@ -83,6 +83,8 @@ ORVO_RTC_API OrvoRTCSdk::OrvoEngineEventListener* LastListener();
 
 // How a pointer is written in the trace.
 ORVO_RTC_API std::string FormatPointer(const void* pointer);
+// How a text is written in the trace: quoted and escaped, null as null.
+ORVO_RTC_API std::string FormatText(const char* text);
 
 // Small-engine behaviour, off by default and after Reset(): when on, EnterChannel
 // answers with OnJoinChannelResult(0, channel, 0) delivered later from an engine

@@ -1,5 +1,6 @@
 #include <climits>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ struct DeviceKind {
   std::string (RtcManager::*getCurrent)();
   int (RtcManager::*setCurrent)(const std::string&);
 };
+
+// Test names and messages show the kind by name, not as raw bytes.
+void PrintTo(const DeviceKind& kind, std::ostream* out) { *out << kind.name; }
 
 const DeviceKind kRecording{"Recording",
                             ListKind::kRecording,

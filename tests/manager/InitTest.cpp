@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <new>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,10 @@ struct LogLevelCase {
   int hostLevel;
   int engineLevel;
 };
+
+void PrintTo(const LogLevelCase& levels, std::ostream* out) {
+  *out << "host " << levels.hostLevel << " -> engine " << levels.engineLevel;
+}
 
 class LogLevelTest : public ManagerTest, public ::testing::WithParamInterface<LogLevelCase> {};
 

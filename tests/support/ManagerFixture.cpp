@@ -1,7 +1,5 @@
 #include "tests/support/ManagerFixture.h"
 
-#include <cstdio>
-
 namespace lumo_test {
 
 ManagerTest::ManagerTest() {
@@ -25,21 +23,6 @@ OrvoRTCSdk::OrvoEngineEventListener* EngineSide(RtcManager& manager) {
   return static_cast<OrvoRTCSdk::OrvoEngineEventListener*>(&manager);
 }
 
-std::string Quoted(const std::string& text) {
-  std::string out = "\"";
-  for (const unsigned char c : text) {
-    if (c == '\\' || c == '"') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c > 0x7e) {
-      char buffer[5];
-      std::snprintf(buffer, sizeof buffer, "\\x%02x", c);
-      out += buffer;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
+std::string Quoted(const std::string& text) { return simengine::FormatText(text.c_str()); }
 
 }  // namespace lumo_test

@@ -31,7 +31,7 @@ class ManagerTest : public ::testing::Test {
 // The engine-listener base of a manager, as the engine sees it.
 OrvoRTCSdk::OrvoEngineEventListener* EngineSide(RtcManager& manager);
 
-// A trace line's text argument as the stand-in writes it: "abc", with escapes.
+// A text as the stand-in writes it in the trace: "abc", with escapes (up to a NUL).
 std::string Quoted(const std::string& text);
 
 }  // namespace lumo_test
