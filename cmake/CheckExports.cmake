@@ -72,6 +72,24 @@ function(parse_nm output prefix)
   set(${prefix}_types "${types}" PARENT_SCOPE)
 endfunction()
 
+# Reads the full symbol table with `nm` into `full_names` (in the caller) and
+# appends to `problems` every compiler-made static-initialisation function, named
+# by `pattern`.
+function(check_constructor_symbols nm library pattern)
+  run_tool(full ${nm} --format=posix "${library}")
+  parse_nm("${full}" full)
+  if(NOT full_names)
+    list(APPEND problems "has no symbol table (stripped?), so its constructors cannot be checked")
+  endif()
+  foreach(name IN LISTS full_names)
+    if(name MATCHES "${pattern}")
+      list(APPEND problems "has the global constructor ${name}")
+    endif()
+  endforeach()
+  set(full_names "${full_names}" PARENT_SCOPE)
+  set(problems "${problems}" PARENT_SCOPE)
+endfunction()
+
 function(check_elf library)
   find_tool(nm "${NM}" nm)
   find_tool(readelf "${READELF}" readelf)
@@ -106,16 +124,7 @@ function(check_elf library)
   # 2. Every constructor, also one declared with __attribute__((constructor)), is
   #    an entry of .init_array. The only entry allowed is the start-up file's
   #    frame_dummy, which crtbegin.o labels __frame_dummy_init_array_entry.
-  run_tool(full ${nm} --format=posix "${library}")
-  parse_nm("${full}" full)
-  if(NOT full_names)
-    list(APPEND problems "has no symbol table (stripped?), so its constructors cannot be checked")
-  endif()
-  foreach(name IN LISTS full_names)
-    if(name MATCHES "^_GLOBAL__sub_I_")
-      list(APPEND problems "has the global constructor ${name}")
-    endif()
-  endforeach()
+  check_constructor_symbols(${nm} "${library}" "^_GLOBAL__sub_I_")
 
   set(allowed_entries 0)
   if("__frame_dummy_init_array_entry" IN_LIST full_names)
@@ -166,16 +175,7 @@ function(check_pe library)
   # Global constructors: the compiler's _GLOBAL__sub_I_<unit> functions in the COFF
   # symbol table (i686 adds a leading underscore). Constructors under other names
   # would show as further entries of the .ctors list; that count is not checked yet.
-  run_tool(full ${nm} --format=posix "${library}")
-  parse_nm("${full}" full)
-  if(NOT full_names)
-    list(APPEND problems "has no symbol table (stripped?), so its constructors cannot be checked")
-  endif()
-  foreach(name IN LISTS full_names)
-    if(name MATCHES "^_?_GLOBAL__sub_I_")
-      list(APPEND problems "has the global constructor ${name}")
-    endif()
-  endforeach()
+  check_constructor_symbols(${nm} "${library}" "^_?_GLOBAL__sub_I_")
 
   set(problems "${problems}" PARENT_SCOPE)
 endfunction()
