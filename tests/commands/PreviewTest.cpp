@@ -1,3 +1,4 @@
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct ProfileCase {
   int height;
   int frameRate;
 };
+
+void PrintTo(const ProfileCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class PreviewProfileTest : public PreviewTest, public ::testing::WithParamInterface<ProfileCase> {};
 

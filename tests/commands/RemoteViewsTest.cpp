@@ -1,3 +1,4 @@
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,6 +65,8 @@ struct KeyCase {
   std::string oneId;
   std::string otherId;
 };
+
+void PrintTo(const KeyCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class RemoteViewKeyTest : public RemoteViewsTest, public ::testing::WithParamInterface<KeyCase> {};
 

@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ struct SourceTypeCase {
   int sourceType;
   const char* flag;
 };
+
+void PrintTo(const SourceTypeCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class SourceTypeTest : public ScreenShareTest, public ::testing::WithParamInterface<SourceTypeCase> {};
 
@@ -67,6 +70,8 @@ struct RegionCase {
   std::string engineRegion;
 };
 
+void PrintTo(const RegionCase& testCase, std::ostream* out) { *out << testCase.name; }
+
 class ShareRegionTest : public ScreenShareTest, public ::testing::WithParamInterface<RegionCase> {};
 
 TEST_P(ShareRegionTest, BothShareOperationsSendFlagByteAndNearestFloats) {
@@ -99,6 +104,8 @@ struct ForwardCase {
   std::function<int(RtcManager&)> forward;
   std::string expectedCall;
 };
+
+void PrintTo(const ForwardCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class ForwardTest : public ScreenShareTest, public ::testing::WithParamInterface<ForwardCase> {};
 

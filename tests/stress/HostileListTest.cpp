@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <new>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct HugeList {
   std::vector<ListEntry> (*read)(RtcManager& manager);
   const char* list;  // the stand-in's name for the list handed out
 };
+
+void PrintTo(const HugeList& testCase, std::ostream* out) { *out << testCase.name; }
 
 const HugeList kHugeLists[] = {
     {"Recording", ListKind::kRecording, INT_MAX, [](RtcManager& m) { return m.GetRecordingDevices(); }, "devices1"},
