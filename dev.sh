@@ -240,6 +240,9 @@ case "${1:-}" in
   test-win32)
     ensure_i386_architecture
     ensure_packages "${WIN32_PACKAGES[@]}"
+    # Make wine's prefix once, before the tests start wine in parallel.
+    WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --init
+    wineserver --wait
     test_preset win32
     # The demo host on the production target, under wine.
     WINEPATH="/usr/lib/gcc/i686-w64-mingw32/12-posix;/usr/i686-w64-mingw32/lib" WINEDEBUG=-all \
