@@ -1,5 +1,9 @@
 #include "bench/NullEngine.h"
 
+#include <new>
+
+#include "simengine/ListenerBase.h"
+
 namespace lumo_bench {
 namespace {
 
@@ -12,9 +16,9 @@ const std::vector<DeviceTexts>* deviceItems = nullptr;
 class NullDeviceList final : public DeviceList {
  public:
   int GetCount() override { return deviceItems != nullptr ? static_cast<int>(deviceItems->size()) : 0; }
-  EngineListItem GetItem(int index) override {
+  EngineListItem* GetItemInto(EngineListItem* result, int index) override {
     const DeviceTexts& item = (*deviceItems)[static_cast<std::size_t>(index)];
-    return {String(item.first.c_str()), String(item.second.c_str())};
+    return new (result) EngineListItem(item.first.c_str(), item.second.c_str());
   }
   void Release() override {}
 };
@@ -24,10 +28,10 @@ NullDeviceList theDeviceList;
 class NullAudioDevices final : public OrvoRTCSdk::IOrvoEngineAudioDeviceManager {
  public:
   DeviceList* GetRecordingDeviceList() override { return &theDeviceList; }
-  String GetActiveRecordingDevice() override { return String(); }
+  String* GetActiveRecordingDeviceInto(String* result) override { return new (result) String(); }
   int SetActiveRecordingDevice(const char* /*device*/) override { return 0; }
   DeviceList* GetPlayoutDeviceList() override { return &theDeviceList; }
-  String GetActivePlayoutDevice() override { return String(); }
+  String* GetActivePlayoutDeviceInto(String* result) override { return new (result) String(); }
   int SetActivePlayoutDevice(const char* /*device*/) override { return 0; }
   void SetRecordingDeviceLevel(int /*level*/) override {}
   int GetRecordingDeviceLevel() override { return 0; }
@@ -39,7 +43,7 @@ class NullAudioDevices final : public OrvoRTCSdk::IOrvoEngineAudioDeviceManager 
 class NullVideoDevices final : public OrvoRTCSdk::IOrvoEngineVideoDeviceManager {
  public:
   DeviceList* GetCameraDeviceList() override { return &theDeviceList; }
-  String GetActiveCamera() override { return String(); }
+  String* GetActiveCameraInto(String* result) override { return new (result) String(); }
   int SetActiveCamera(const char* /*device*/) override { return 0; }
   void Release() override {}
 };
@@ -115,3 +119,6 @@ String::~String() = default;
 const char* String::c_str() const { return data_; }
 
 }  // namespace OrvoRTCSdk
+
+// The listener base (simengine/ListenerBase.cpp) reports nothing here.
+void simengine::ListenerBaseRan(const char* /*what*/) {}

@@ -7,9 +7,14 @@
 //
 // The order of the virtual operations of each class is the engine library's
 // binary interface: never move, drop or insert one, and never overload one.
+//
+// Operations that return a String or a list item by value are spelt for g++ as
+// a virtual slot `XInto(result, ...)` in the operation's place, which constructs
+// the value at `result` and returns `result` as the engine's code does, behind an
+// inline wrapper `X(...)` of the engine's name and type (engine/OrvoExport.h).
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "engine/OrvoEngineEventListener.h"
 #include "engine/OrvoExport.h"
@@ -27,7 +32,14 @@ class DeviceList {
   // The number of items.
   virtual int GetCount() = 0;
   // The item at index 0 .. GetCount() - 1, by value; the caller owns it.
+#if ORVO_RTC_MICROSOFT_ABI
   virtual EngineListItem GetItem(int index) = 0;
+#else
+  EngineListItem GetItem(int index) {
+    return EngineListItem(FilledByEngine{}, [&](EngineListItem* item) { GetItemInto(item, index); });
+  }
+  virtual EngineListItem* GetItemInto(EngineListItem* result, int index) = 0;
+#endif
   // Hands the list back to the engine; the object must not be touched afterwards.
   virtual void Release() = 0;
 
@@ -41,7 +53,14 @@ class ScreenSourceList {
   // The number of sources.
   virtual unsigned GetCount() = 0;
   // The source at index 0 .. GetCount() - 1, by value; the caller owns it.
+#if ORVO_RTC_MICROSOFT_ABI
   virtual EngineListItem GetItem(unsigned index) = 0;
+#else
+  EngineListItem GetItem(unsigned index) {
+    return EngineListItem(FilledByEngine{}, [&](EngineListItem* item) { GetItemInto(item, index); });
+  }
+  virtual EngineListItem* GetItemInto(EngineListItem* result, unsigned index) = 0;
+#endif
   // Hands the list back to the engine; the object must not be touched afterwards.
   virtual void Release() = 0;
 
@@ -55,13 +74,27 @@ class IOrvoEngineAudioDeviceManager {
   // The recording devices; the caller hands the list back. May return null.
   virtual DeviceList* GetRecordingDeviceList() = 0;
   // The recording device in use.
+#if ORVO_RTC_MICROSOFT_ABI
   virtual String GetActiveRecordingDevice() = 0;
+#else
+  String GetActiveRecordingDevice() {
+    return String(FilledByEngine{}, [this](String* text) { GetActiveRecordingDeviceInto(text); });
+  }
+  virtual String* GetActiveRecordingDeviceInto(String* result) = 0;
+#endif
   // Selects a recording device by its text.
   virtual int SetActiveRecordingDevice(const char* device) = 0;
   // The playout devices; the caller hands the list back. May return null.
   virtual DeviceList* GetPlayoutDeviceList() = 0;
   // The playout device in use.
+#if ORVO_RTC_MICROSOFT_ABI
   virtual String GetActivePlayoutDevice() = 0;
+#else
+  String GetActivePlayoutDevice() {
+    return String(FilledByEngine{}, [this](String* text) { GetActivePlayoutDeviceInto(text); });
+  }
+  virtual String* GetActivePlayoutDeviceInto(String* result) = 0;
+#endif
   // Selects a playout device by its text.
   virtual int SetActivePlayoutDevice(const char* device) = 0;
   // The recording and playout levels, in the engine's unit.
@@ -82,7 +115,14 @@ class IOrvoEngineVideoDeviceManager {
   // The cameras; the caller hands the list back. May return null.
   virtual DeviceList* GetCameraDeviceList() = 0;
   // The camera in use.
+#if ORVO_RTC_MICROSOFT_ABI
   virtual String GetActiveCamera() = 0;
+#else
+  String GetActiveCamera() {
+    return String(FilledByEngine{}, [this](String* text) { GetActiveCameraInto(text); });
+  }
+  virtual String* GetActiveCameraInto(String* result) = 0;
+#endif
   // Selects a camera by its text.
   virtual int SetActiveCamera(const char* device) = 0;
   // Hands the device manager back to the engine.

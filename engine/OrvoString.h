@@ -6,11 +6,16 @@
 // engine's 32-bit layout a String takes 12 bytes inside records.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "engine/OrvoExport.h"
 
 namespace OrvoRTCSdk {
+
+#if !ORVO_RTC_MICROSOFT_ABI
+// Tag of the constructors that take a value the engine returns by value.
+struct FilledByEngine {};
+#endif
 
 class ORVO_RTC_API String {
  public:
@@ -24,10 +29,19 @@ class ORVO_RTC_API String {
   // The NUL-terminated characters, or null for a String made from a null text.
   const char* c_str() const;
 
+#if !ORVO_RTC_MICROSOFT_ABI
+  // The String that `fill(this)` constructs in place, where the engine returns one
+  // by value (engine/OrvoEngine.h). Runs no operation of the engine library itself.
+  template <typename Fill>
+  String(FilledByEngine /*tag*/, Fill fill) {  // NOLINT(cppcoreguidelines-pro-type-member-init): fill initialises
+    fill(this);
+  }
+#endif
+
  private:
   char* data_;
-  std::uint32_t size_;
-  [[maybe_unused]] std::uint32_t reserved_;  // the engine's own; never read here
+  uint32_t size_;
+  [[maybe_unused]] uint32_t reserved_;  // the engine's own; never read here
 };
 
 #if UINTPTR_MAX == 0xFFFFFFFFu

@@ -1,5 +1,6 @@
 // The audio and video device managers.
 #include <mutex>
+#include <new>
 #include <string_view>
 
 #include "simengine/Format.h"
@@ -47,8 +48,8 @@ OrvoRTCSdk::DeviceList* AudioManagerImpl::GetRecordingDeviceList() {
   return HandOutDeviceList(*this, ListKind::kRecording, "GetRecordingDeviceList");
 }
 
-OrvoRTCSdk::String AudioManagerImpl::GetActiveRecordingDevice() {
-  return ActiveDevice(*this, ListKind::kRecording, "GetActiveRecordingDevice");
+OrvoRTCSdk::String* AudioManagerImpl::GetActiveRecordingDeviceInto(OrvoRTCSdk::String* result) {
+  return new (result) OrvoRTCSdk::String(ActiveDevice(*this, ListKind::kRecording, "GetActiveRecordingDevice"));
 }
 
 int AudioManagerImpl::SetActiveRecordingDevice(const char* device) {
@@ -59,8 +60,8 @@ OrvoRTCSdk::DeviceList* AudioManagerImpl::GetPlayoutDeviceList() {
   return HandOutDeviceList(*this, ListKind::kPlayout, "GetPlayoutDeviceList");
 }
 
-OrvoRTCSdk::String AudioManagerImpl::GetActivePlayoutDevice() {
-  return ActiveDevice(*this, ListKind::kPlayout, "GetActivePlayoutDevice");
+OrvoRTCSdk::String* AudioManagerImpl::GetActivePlayoutDeviceInto(OrvoRTCSdk::String* result) {
+  return new (result) OrvoRTCSdk::String(ActiveDevice(*this, ListKind::kPlayout, "GetActivePlayoutDevice"));
 }
 
 int AudioManagerImpl::SetActivePlayoutDevice(const char* device) {
@@ -87,8 +88,8 @@ OrvoRTCSdk::DeviceList* VideoManagerImpl::GetCameraDeviceList() {
   return HandOutDeviceList(*this, ListKind::kCamera, "GetCameraDeviceList");
 }
 
-OrvoRTCSdk::String VideoManagerImpl::GetActiveCamera() {
-  return ActiveDevice(*this, ListKind::kCamera, "GetActiveCamera");
+OrvoRTCSdk::String* VideoManagerImpl::GetActiveCameraInto(OrvoRTCSdk::String* result) {
+  return new (result) OrvoRTCSdk::String(ActiveDevice(*this, ListKind::kCamera, "GetActiveCamera"));
 }
 
 int VideoManagerImpl::SetActiveCamera(const char* device) {

@@ -1,6 +1,7 @@
 // The list objects and what the device managers share: handing lists out and
 // answering the active device.
 #include <mutex>
+#include <new>
 
 #include "simengine/Format.h"
 #include "simengine/SimObjects.h"
@@ -11,10 +12,10 @@ namespace {
 // The item at `index`, or two empty texts outside the snapshot's items.
 OrvoRTCSdk::EngineListItem ItemAt(const ListItems& items, long long index) {
   if (index < 0 || static_cast<unsigned long long>(index) >= items.size()) {
-    return {OrvoRTCSdk::String(""), OrvoRTCSdk::String("")};
+    return {"", ""};
   }
   const auto& [first, second] = items[static_cast<std::size_t>(index)];
-  return {OrvoRTCSdk::String(first.c_str()), OrvoRTCSdk::String(second.c_str())};
+  return {first.c_str(), second.c_str()};
 }
 
 }  // namespace
@@ -30,9 +31,9 @@ int DeviceListImpl::GetCount() {
   return snapshot_.count;
 }
 
-OrvoRTCSdk::EngineListItem DeviceListImpl::GetItem(int index) {
+OrvoRTCSdk::EngineListItem* DeviceListImpl::GetItemInto(OrvoRTCSdk::EngineListItem* result, int index) {
   Call("GetItem", Args(index));
-  return ItemAt(snapshot_.items, index);
+  return new (result) OrvoRTCSdk::EngineListItem(ItemAt(snapshot_.items, index));
 }
 
 void DeviceListImpl::Release() { RecordRelease(); }
@@ -45,9 +46,9 @@ unsigned ScreenSourceListImpl::GetCount() {
   return count;
 }
 
-OrvoRTCSdk::EngineListItem ScreenSourceListImpl::GetItem(unsigned index) {
+OrvoRTCSdk::EngineListItem* ScreenSourceListImpl::GetItemInto(OrvoRTCSdk::EngineListItem* result, unsigned index) {
   Call("GetItem", Args(index));
-  return ItemAt(snapshot_.items, index);
+  return new (result) OrvoRTCSdk::EngineListItem(ItemAt(snapshot_.items, index));
 }
 
 void ScreenSourceListImpl::Release() { RecordRelease(); }

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "simengine/Format.h"
+#include "simengine/ListenerBase.h"
 #include "simengine/SimObjects.h"
 
 namespace simengine {
@@ -48,6 +49,18 @@ std::vector<std::string> Trace() {
   State& state = TheState();
   std::lock_guard lock(state.mutex);
   return state.trace;
+}
+
+std::vector<std::string> ListenerBaseCalls() {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  return state.listenerBase;
+}
+
+void ListenerBaseRan(const char* what) {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  state.listenerBase.emplace_back(what);
 }
 
 std::vector<std::string> TakeTrace() {

@@ -81,6 +81,12 @@ ORVO_RTC_API OrvoRTCSdk::OrvoEngineEventListener* ListenerOf(int index);
 // The listener of the last engine created, null if none.
 ORVO_RTC_API OrvoRTCSdk::OrvoEngineEventListener* LastListener();
 
+// What the engine library's listener base ran since the last Reset(), in order:
+// "OrvoEngineEventListener()" for each construction, "~OrvoEngineEventListener()"
+// for each destruction, and the name of each callback whose base implementation
+// ran (one the listener does not override). Kept apart from the trace.
+ORVO_RTC_API std::vector<std::string> ListenerBaseCalls();
+
 // How a pointer is written in the trace.
 ORVO_RTC_API std::string FormatPointer(const void* pointer);
 // How a text is written in the trace: quoted and escaped, null as null.

@@ -24,7 +24,7 @@ class DeviceListImpl final : public OrvoRTCSdk::DeviceList, public SimObject {
       : SimObject(std::move(name)), snapshot_(std::move(snapshot)) {}
 
   int GetCount() override;
-  OrvoRTCSdk::EngineListItem GetItem(int index) override;
+  OrvoRTCSdk::EngineListItem* GetItemInto(OrvoRTCSdk::EngineListItem* result, int index) override;
   void Release() override;
 
  private:
@@ -37,7 +37,7 @@ class ScreenSourceListImpl final : public OrvoRTCSdk::ScreenSourceList, public S
       : SimObject(std::move(name)), snapshot_(std::move(snapshot)) {}
 
   unsigned GetCount() override;
-  OrvoRTCSdk::EngineListItem GetItem(unsigned index) override;
+  OrvoRTCSdk::EngineListItem* GetItemInto(OrvoRTCSdk::EngineListItem* result, unsigned index) override;
   void Release() override;
 
  private:
@@ -49,10 +49,10 @@ class AudioManagerImpl final : public OrvoRTCSdk::IOrvoEngineAudioDeviceManager,
   using SimObject::SimObject;
 
   OrvoRTCSdk::DeviceList* GetRecordingDeviceList() override;
-  OrvoRTCSdk::String GetActiveRecordingDevice() override;
+  OrvoRTCSdk::String* GetActiveRecordingDeviceInto(OrvoRTCSdk::String* result) override;
   int SetActiveRecordingDevice(const char* device) override;
   OrvoRTCSdk::DeviceList* GetPlayoutDeviceList() override;
-  OrvoRTCSdk::String GetActivePlayoutDevice() override;
+  OrvoRTCSdk::String* GetActivePlayoutDeviceInto(OrvoRTCSdk::String* result) override;
   int SetActivePlayoutDevice(const char* device) override;
   void SetRecordingDeviceLevel(int level) override;
   int GetRecordingDeviceLevel() override;
@@ -66,7 +66,7 @@ class VideoManagerImpl final : public OrvoRTCSdk::IOrvoEngineVideoDeviceManager,
   using SimObject::SimObject;
 
   OrvoRTCSdk::DeviceList* GetCameraDeviceList() override;
-  OrvoRTCSdk::String GetActiveCamera() override;
+  OrvoRTCSdk::String* GetActiveCameraInto(OrvoRTCSdk::String* result) override;
   int SetActiveCamera(const char* device) override;
   void Release() override;
 };

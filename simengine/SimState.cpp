@@ -15,6 +15,7 @@ int State::ResultOf(std::string_view operation) const {
 
 void State::ForgetLocked() {
   trace.clear();
+  listenerBase.clear();
   results.clear();
   lists = {};
   nullCreate = false;

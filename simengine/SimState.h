@@ -69,6 +69,8 @@ class EngineImpl;
 struct State {
   std::mutex mutex;
   std::vector<std::string> trace;
+  // What the listener base ran (simengine/ListenerBase.h), apart from the trace.
+  std::vector<std::string> listenerBase;
   std::map<std::string, int, std::less<>> results;
   std::array<ListConfig, 4> lists;
   bool nullCreate = false;

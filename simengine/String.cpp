@@ -1,4 +1,5 @@
 // OrvoRTCSdk::String: a heap copy of a NUL-terminated text, or no text at all.
+#include <cstdint>
 #include <cstring>
 #include <utility>
 

@@ -140,9 +140,12 @@ TEST(VtableOrderTest, HostListenerHasItsFirstEntryThenTwentySevenEvents) {
   ExpectConsecutive(slots, kAfterDestructor);
 }
 
-TEST(VtableOrderTest, EngineListenerHasItsDestructorThenSixtyNineCallbacks) {
+// The engine's listener base has one destructor slot, as in the Microsoft ABI
+// the engine is built with (engine/OrvoEngineEventListener.h).
+TEST(VtableOrderTest, EngineListenerHasItsDestructorSlotThenSixtyNineCallbacks) {
   using OrvoRTCSdk::OrvoEngineEventListener;
   const std::vector<Slot> slots = {
+      LUMO_SLOT(OrvoEngineEventListener, DeletingDestructorSlot),
       LUMO_SLOT(OrvoEngineEventListener, OnJoinChannelResult),
       LUMO_SLOT(OrvoEngineEventListener, OnLeaveChannelResult),
       LUMO_SLOT(OrvoEngineEventListener, OnIgnoredEventA),
@@ -213,8 +216,8 @@ TEST(VtableOrderTest, EngineListenerHasItsDestructorThenSixtyNineCallbacks) {
       LUMO_SLOT(OrvoEngineEventListener, OnChannelRelayEvent),
       LUMO_SLOT(OrvoEngineEventListener, OnRemoteVideoChanged),
   };
-  ASSERT_EQ(slots.size(), 69u);
-  ExpectConsecutive(slots, kAfterDestructor);
+  ASSERT_EQ(slots.size(), 70u);
+  ExpectConsecutive(slots, 0);
 }
 
 }  // namespace

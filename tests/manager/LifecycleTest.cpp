@@ -1,5 +1,6 @@
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "tests/support/ManagerFixture.h"
@@ -30,21 +31,25 @@ TEST_F(LifecycleTest, DestroyingAfterUninitStillGivesBackOnce) {
   EXPECT_THAT(Calls(), ElementsAre("engine1.SetEngineEventListener(0x0)", "video1.Release()", "audio1.Release()"));
 }
 
-TEST_F(LifecycleTest, DeletingThroughEitherBaseRunsTheDestructorOnce) {
-  {
-    auto* created = new RtcManager();
-    created->Init("logs", 1);
-    Calls();
-    delete static_cast<tessaro::lumo::RtcMediaManager*>(created);
-    EXPECT_THAT(Calls(), ElementsAre("engine1.SetEngineEventListener(0x0)", "video1.Release()", "audio1.Release()"));
-  }
-  {
-    auto* created = new RtcManager();
-    created->Init("logs", 1);
-    Calls();
-    delete static_cast<OrvoRTCSdk::OrvoEngineEventListener*>(created);
-    EXPECT_THAT(Calls(), ElementsAre("engine2.SetEngineEventListener(0x0)", "video2.Release()", "audio2.Release()"));
-  }
+TEST_F(LifecycleTest, DeletingThroughTheHostInterfaceRunsTheDestructorOnce) {
+  auto* created = new RtcManager();
+  created->Init("logs", 1);
+  Calls();
+  delete static_cast<tessaro::lumo::RtcMediaManager*>(created);
+  EXPECT_THAT(Calls(), ElementsAre("engine1.SetEngineEventListener(0x0)", "video1.Release()", "audio1.Release()"));
+}
+
+// The engine never deletes its listener, and its base's one destructor slot holds
+// no g++ destructor: nothing may delete the manager through the engine's base.
+static_assert(!std::is_destructible_v<OrvoRTCSdk::OrvoEngineEventListener>);
+
+TEST_F(LifecycleTest, ConstructingAndDestroyingRunTheEngineLibrarysBaseOnce) {
+  manager.reset();
+  simengine::Reset();
+  manager = std::make_unique<RtcManager>();
+  EXPECT_THAT(simengine::ListenerBaseCalls(), ElementsAre("OrvoEngineEventListener()"));
+  manager.reset();
+  EXPECT_THAT(simengine::ListenerBaseCalls(), ElementsAre("OrvoEngineEventListener()", "~OrvoEngineEventListener()"));
 }
 
 TEST_F(LifecycleTest, NewManagerHasNoEngineNoWindowsAndProfileOne) {

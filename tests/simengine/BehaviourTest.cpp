@@ -28,7 +28,7 @@ using ::testing::IsEmpty;
 using ::testing::Pair;
 
 // Writes down the callbacks the behaviour delivers, and the threads they came on.
-class EventLog : public OrvoRTCSdk::OrvoEngineEventListener {
+class EventLog final : public OrvoRTCSdk::OrvoEngineEventListener {
  public:
   void OnJoinChannelResult(int result, const char* channel, int elapsed) override {
     Add("join " + std::to_string(result) + " " + Text(channel) + " " + std::to_string(elapsed));
@@ -158,7 +158,7 @@ TEST_F(BehaviourTest, SharingAListedSourcePublishesOnceAndLeavingEndsIt) {
 }
 
 // Holds the engine thread inside OnJoinChannelResult until opened.
-class GateListener : public OrvoRTCSdk::OrvoEngineEventListener {
+class GateListener final : public OrvoRTCSdk::OrvoEngineEventListener {
  public:
   void OnJoinChannelResult(int, const char*, int) override {
     std::unique_lock lock(mutex_);

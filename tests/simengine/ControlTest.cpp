@@ -187,7 +187,7 @@ TEST_F(ControlTest, NullAnswersAreWrittenNull) {
 }
 
 // Records the join results it receives and on which thread.
-class JoinListener : public OrvoRTCSdk::OrvoEngineEventListener {
+class JoinListener final : public OrvoRTCSdk::OrvoEngineEventListener {
  public:
   void OnJoinChannelResult(int result, const char* channel, int elapsed) override {
     std::lock_guard lock(mutex_);
