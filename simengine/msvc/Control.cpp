@@ -1,0 +1,81 @@
+// The Microsoft-ABI stand-in's control functions (simengine/msvc/MsvcEngineControl.h)
+// and what its listener base reports: each base constructor, destructor and
+// default callback that runs adds the line "base.<what>" to the trace.
+#include "simengine/ListenerBase.h"
+#include "simengine/msvc/Engine.h"
+#include "simengine/msvc/MsvcEngineControl.h"
+#include "simengine/msvc/Runtime.h"
+#include "simengine/msvc/Trace.h"
+
+namespace simengine {
+
+void ListenerBaseRan(const char* what) { msvc::Line().Add("base.%s", what).Commit(); }
+
+}  // namespace simengine
+
+namespace simengine::msvc {
+namespace {
+
+using namespace OrvoRTCSdk;
+
+// The fixed events of OrvoSimFireEvents, delivered on the engine thread.
+unsigned long __stdcall DeliverEvents(void* /*argument*/) {
+  char channel[256];
+  OrvoEngineEventListener* listener = LastListener(channel, sizeof channel);
+  if (listener == nullptr) {
+    return 0;
+  }
+  listener->OnJoinChannelResult(0, channel, 7);
+  listener->OnUserValueEventA("remote-user-1", 3);
+  EngineEventEntry entries[2] = {{String("entry-1"), 1, {}, 10, 11}, {String("entry-2"), 0, {}, 20, 21}};
+  listener->OnEntryListEvent(entries, 2, 5);
+  listener->OnTextRecordEventA(EngineTextEventRecordA{"record-text", {1, 2, 3, 4, 5, 6}});
+  listener->OnLeaveChannelResult(0, OrvoEngineStats{60, 1000, 2000, 2});
+  listener->OnUserVideoEnabled("remote-user-1", true);
+  listener->OnTextValueEventA("text-a", 9);
+  return 0;
+}
+
+}  // namespace
+}  // namespace simengine::msvc
+
+extern "C" {
+
+__declspec(dllexport) int OrvoSimTrace(char* buffer, int capacity) {
+  simengine::msvc::Locked locked;
+  size_t size = 0;
+  const char* trace = simengine::msvc::TraceText(&size);
+  if (buffer != nullptr && capacity > 0) {
+    const size_t copied = size < static_cast<size_t>(capacity) ? size : static_cast<size_t>(capacity) - 1;
+    memcpy(buffer, trace, copied);
+    buffer[copied] = '\0';
+  }
+  return static_cast<int>(size);
+}
+
+__declspec(dllexport) void OrvoSimClearTrace() {
+  simengine::msvc::Locked locked;
+  simengine::msvc::ClearTrace();
+}
+
+__declspec(dllexport) unsigned long OrvoSimFireEvents() {
+  char channel[8];
+  if (simengine::msvc::LastListener(channel, sizeof channel) == nullptr) {
+    return 0;
+  }
+  unsigned long threadId = 0;
+  void* thread = CreateThread(nullptr, 0, simengine::msvc::DeliverEvents, nullptr, 0, &threadId);
+  if (thread == nullptr) {
+    return 0;
+  }
+  constexpr unsigned long kInfinite = 0xFFFFFFFFu;
+  WaitForSingleObject(thread, kInfinite);
+  CloseHandle(thread);
+  return threadId;
+}
+
+}  // extern "C"
+
+static_assert(sizeof(OrvoSimTraceFunction) == sizeof(void*));
+static_assert(sizeof(OrvoSimClearTraceFunction) == sizeof(void*));
+static_assert(sizeof(OrvoSimFireEventsFunction) == sizeof(void*));

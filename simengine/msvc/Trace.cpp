@@ -1,0 +1,79 @@
+#include "simengine/msvc/Trace.h"
+
+#include <stdarg.h>
+
+#include "simengine/msvc/Runtime.h"
+
+extern "C" int __cdecl _vsnprintf(char* buffer, size_t capacity, const char* format, va_list arguments);
+
+namespace simengine::msvc {
+namespace {
+
+char* theTrace = nullptr;  // guarded by the lock
+size_t theSize = 0;
+size_t theCapacity = 0;
+
+void AppendToTrace(const char* text, size_t size) {
+  if (theSize + size + 1 > theCapacity) {
+    const size_t grown = (theSize + size + 1) * 2;
+    theTrace = static_cast<char*>(realloc(theTrace, grown));
+    theCapacity = grown;
+  }
+  memcpy(theTrace + theSize, text, size);
+  theSize += size;
+  theTrace[theSize] = '\0';
+}
+
+}  // namespace
+
+Line& Line::Add(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  const int written = _vsnprintf(text_ + size_, kCapacity - 1 - size_, format, arguments);
+  va_end(arguments);
+  size_ = written < 0 ? kCapacity - 1 : size_ + static_cast<size_t>(written);
+  return *this;
+}
+
+Line& Line::Quoted(const char* text) {
+  if (text == nullptr) {
+    return Add("null");
+  }
+  Add("\"");
+  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c != 0; ++c) {
+    if (*c == '\\' || *c == '"') {
+      Add("\\%c", *c);
+    } else if (*c < 0x20 || *c > 0x7e) {
+      Add("\\x%02x", *c);
+    } else {
+      Add("%c", *c);
+    }
+  }
+  return Add("\"");
+}
+
+Line& Line::QuotedList(const char* const* texts, int count) {
+  if (texts == nullptr) {
+    return Add("null");
+  }
+  Add("[");
+  for (int i = 0; i < count; ++i) {
+    Add(i == 0 ? "" : ", ").Quoted(texts[i]);
+  }
+  return Add("]");
+}
+
+void Line::Commit() {
+  Locked locked;
+  AppendToTrace(text_, size_);
+  AppendToTrace("\n", 1);
+}
+
+const char* TraceText(size_t* size) {
+  *size = theSize;
+  return theTrace != nullptr ? theTrace : "";
+}
+
+void ClearTrace() { theSize = 0; }
+
+}  // namespace simengine::msvc
