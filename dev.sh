@@ -6,6 +6,8 @@
 #   ./dev.sh test          configure, build and run every test (preset dev)
 #   ./dev.sh test-linux32  the whole suite built with g++ -m32 (preset linux32)
 #   ./dev.sh test-win32    the whole suite as 32-bit Windows binaries under wine, then the demo
+#   ./dev.sh test-msabi    the DLL to ship, bound to a stand-in engine built with clang-cl's Microsoft ABI:
+#                          a host session under wine (preset win32-msabi)
 #   ./dev.sh package       install into a temporary prefix, then build and run examples/ against it only
 #   ./dev.sh abi-check     fail if the host-facing ABI differs from abi/liblumo_media.abi
 #   ./dev.sh abi-baseline  rewrite abi/liblumo_media.abi after a deliberate ABI change
@@ -29,6 +31,9 @@ BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev)
 FORMAT_PACKAGES=(clang-format)
 LINUX32_PACKAGES=(g++-multilib googletest)
 WIN32_PACKAGES=(g++-mingw-w64-i686-posix wine wine32 googletest)
+# clang-cl, lld-link and llvm-undname build and bind the Microsoft-ABI stand-in
+# engine against wine's C runtime headers and import libraries.
+MSABI_PACKAGES=("${WIN32_PACKAGES[@]}" clang-tools-14 lld-14 llvm-14 libwine-dev:i386 python3)
 ABI_PACKAGES=(abigail-tools)
 BENCH_PACKAGES=(libbenchmark-dev)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev llvm-14)
@@ -102,6 +107,12 @@ ensure_i386_architecture() {
   fi
   dpkg --add-architecture i386
   APT_UPDATED=false
+}
+
+# Makes wine's prefix once, before tests start wine in parallel.
+init_wine_prefix() {
+  WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --init
+  wineserver --wait
 }
 
 # Configures, builds and runs every test of a preset.
@@ -240,13 +251,20 @@ case "${1:-}" in
   test-win32)
     ensure_i386_architecture
     ensure_packages "${WIN32_PACKAGES[@]}"
-    # Make wine's prefix once, before the tests start wine in parallel.
-    WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --init
-    wineserver --wait
+    init_wine_prefix
     test_preset win32
     # The demo host on the production target, under wine.
     WINEPATH="/usr/lib/gcc/i686-w64-mingw32/12-posix;/usr/i686-w64-mingw32/lib" WINEDEBUG=-all \
       WINEDLLOVERRIDES="mscoree,mshtml=" wine build/win32/bin/lumo-demo.exe
+    ;;
+  test-msabi)
+    ensure_i386_architecture
+    ensure_packages "${MSABI_PACKAGES[@]}"
+    init_wine_prefix
+    cmake --preset win32-msabi
+    cmake --build --preset win32-msabi
+    # Verbose: the host session's transcript is the proof.
+    ctest --preset win32-msabi --verbose
     ;;
   package)
     check_package
