@@ -33,7 +33,7 @@ class ORVO_RTC_API String {
   // The String that `fill(this)` constructs in place, where the engine returns one
   // by value (engine/OrvoEngine.h). Runs no operation of the engine library itself.
   template <typename Fill>
-  String(FilledByEngine /*tag*/, Fill fill) {  // NOLINT(cppcoreguidelines-pro-type-member-init): fill initialises
+  String(FilledByEngine /*tag*/, Fill fill) {
     fill(this);
   }
 #endif
