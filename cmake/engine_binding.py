@@ -18,6 +18,11 @@ names of the same functions. This script pairs them:
    an existing file.
 
 Every unmatched or ambiguous name is reported and nothing is written then.
+Exit status: 0 when written or up to date, 1 when the checked file differs (a
+diff follows), 2 for any error.
+
+  engine_binding.py --objects liblumo_media_core.a LumoMedia.cpp.obj --dll OrvoRTCSdk.dll --output engine.def
+  engine_binding.py --objects ... --dll OrvoRTCSdk.dll --check engine.def
 """
 
 import argparse
@@ -122,12 +127,12 @@ def export_names(listing, source):
     """The names of the "[Ordinal/Name Pointer] Table" of `objdump -p` output."""
     lines = listing.splitlines()
     try:
-        start = next(i for i, line in enumerate(lines) if line.strip() == "[Ordinal/Name Pointer] Table")
+        start = next(i for i, line in enumerate(lines) if line.strip().startswith("[Ordinal/Name Pointer] Table"))
     except StopIteration:
         raise BindingError(f"{source} has no export name table ([Ordinal/Name Pointer] Table)") from None
     names = []
     for line in lines[start + 1 :]:
-        entry = re.match(r"^\s*\[\s*\d+\]\s+(\S+)\s*$", line)
+        entry = re.match(r"^\s*\[\s*\d+\]\s+(\S+)", line)
         if not entry:
             break
         names.append(entry.group(1))

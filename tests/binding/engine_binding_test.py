@@ -63,9 +63,9 @@ class EngineBindingRun(unittest.TestCase):
             file.write(text)
         return self.path(name)
 
-    def run_script(self, *arguments):
+    def run_script(self, *arguments, environment=None):
         command = [sys.executable, SCRIPT] + list(arguments)
-        return subprocess.run(command, capture_output=True, text=True, check=False)
+        return subprocess.run(command, capture_output=True, text=True, check=False, env=environment)
 
     def generate(self, listing=LISTING, names=NAMES):
         if os.path.exists(self.path("out.def")):
@@ -174,6 +174,14 @@ class RefusesBindings(EngineBindingRun):
                     names=self.write("names.txt", names) if names else NAMES,
                 )
                 self.assert_refused(result, [message])
+
+    def test_missing_tool_names_its_package(self):
+        without_tools = dict(os.environ, PATH=self.folder.name)
+        result = self.run_script(
+            "--gnu-names", NAMES, "--exports-listing", LISTING, "--output", self.path("out.def"),
+            environment=without_tools,
+        )
+        self.assert_refused(result, ["c++filt not found: install the Debian package binutils-mingw-w64-i686"])
 
 
 class MatchingRules(unittest.TestCase):
