@@ -394,7 +394,8 @@ def main(argv):
             file.write(text)
         return 0
     except BindingError as error:
-        sys.stderr.write(f"engine_binding.py: {error}\n")
+        for line in str(error).splitlines():  # one problem a line; indented lines continue it
+            sys.stderr.write(f"{line}\n" if line.startswith(" ") else f"engine_binding.py: {line}\n")
         return 2
 
 
