@@ -6,7 +6,6 @@ as i686-w64-mingw32-nm prints them for the mingw build. Variants of the listing
 are made here, one export name changed at a time.
 """
 
-import importlib.util
 import os
 import subprocess
 import sys
@@ -19,9 +18,9 @@ LISTING = os.path.join(HERE, "exports.txt")
 NAMES = os.path.join(HERE, "gnu_names.txt")
 EXPECTED = os.path.join(HERE, "expected.def")
 
-spec = importlib.util.spec_from_file_location("engine_binding", SCRIPT)
-engine_binding = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(engine_binding)
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, os.path.dirname(SCRIPT))
+import engine_binding  # noqa: E402  (found through the path above)
 
 MESSAGE = "?OnDownlinkMessageNotify@OrvoEngineEventListener@OrvoRTCSdk@@UAEXABUOrvoEngineMessage@2@@Z"
 MESSAGE_AS_CLASS = "?OnDownlinkMessageNotify@OrvoEngineEventListener@OrvoRTCSdk@@UAEXABVOrvoEngineMessage@2@@Z"
