@@ -39,6 +39,8 @@ BENCH_PACKAGES=(libbenchmark-dev)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev llvm-14)
 LEAK_PACKAGES=(valgrind)
 TIDY_PACKAGES=(clang-tidy)
+# The engine binding script and its test: Python, llvm-undname, c++filt and nm.
+BINDING_PACKAGES=(python3 llvm-14 binutils-mingw-w64-i686)
 ABI_BASELINE=abi/liblumo_media.abi
 DEV_BUILD_DIR=build/dev # binaryDir of the dev preset
 RELEASE_BUILD_DIR=build/release # binaryDir of the release preset
@@ -240,6 +242,7 @@ case "${1:-}" in
     "$DEV_BUILD_DIR/lumo-demo"
     ;;
   test)
+    ensure_packages "${BINDING_PACKAGES[@]}"
     configure_dev
     cmake --build --preset dev
     ctest --preset dev --parallel "$(nproc)"
