@@ -108,10 +108,11 @@ def names_from_objects(paths):
 
 
 def names_from_file(path):
+    """g++ names one per line; a module-definition file written earlier gives its left-hand sides."""
     names = set()
     for number, line in enumerate(read_text(path).splitlines(), 1):
-        line = line.strip()
-        if not line or line.startswith("#"):
+        line = line.split("==")[0].strip()
+        if not line or line.startswith(("#", ";")) or line.split()[0] in ("LIBRARY", "EXPORTS"):
             continue
         name = gnu_name(line)
         if name is None:
@@ -354,7 +355,7 @@ def parse_arguments(argv):
     parser = argparse.ArgumentParser(description="Write the g++-to-Microsoft name bindings of the engine DLL.")
     names = parser.add_mutually_exclusive_group(required=True)
     names.add_argument("--objects", nargs="+", metavar="FILE", help="mingw objects and static archives to bind")
-    names.add_argument("--gnu-names", metavar="FILE", help="a text file of g++ names, one per line")
+    names.add_argument("--gnu-names", metavar="FILE", help="a text file of g++ names, one per line, or a .def file written before")
     exports = parser.add_mutually_exclusive_group(required=True)
     exports.add_argument("--dll", metavar="FILE", help="the engine DLL")
     exports.add_argument("--exports-listing", metavar="FILE", help="saved `objdump -p` output of the engine DLL")

@@ -83,6 +83,11 @@ class WritesBindings(EngineBindingRun):
         check = self.run_script("--gnu-names", NAMES, "--exports-listing", LISTING, "--check", EXPECTED)
         self.assertEqual(check.returncode, 0, check.stderr)
 
+    def test_a_definition_written_before_gives_the_names_for_a_new_engine_dll(self):
+        result = self.generate(names=EXPECTED)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(self.bound_lines(read(self.path("out.def"))), self.bound_lines(read(EXPECTED)))
+
     def test_check_fails_with_a_diff_when_the_file_differs(self):
         missing = "_ZNK10OrvoRTCSdk6String5c_strEv == " + C_STR
         stale = self.write("stale.def", read(EXPECTED).replace(missing + "\n", ""))
