@@ -229,6 +229,7 @@ case "${1:-}" in
     "$DEV_BUILD_DIR/lumo-demo"
     ;;
   test)
+    ensure_packages clang-14 # clang-cl, for the Microsoft layout of the engine's vtables
     configure_dev
     cmake --build --preset dev
     ctest --preset dev --parallel "$(nproc)"
