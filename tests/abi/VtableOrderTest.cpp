@@ -4,6 +4,11 @@
 // pointer holds 1 + its byte offset in the vtable) and compare it with the fixed
 // order. A virtual destructor takes two slots there (complete and deleting).
 //
+// The engine classes' fixed orders are abi/engine_vtables.txt, committed apart
+// from our headers (which the stand-in engine is compiled from too): each engine
+// table's names, in slot order, must be that file's list for the class. The g++
+// spelling's ...Into slots and destructor placeholder go by the engine's names.
+//
 // Taking &Class::Operation without a cast compiles only when the name is not
 // overloaded, so these tables also show that no interface overloads an operation.
 #include <gtest/gtest.h>
