@@ -242,7 +242,8 @@ case "${1:-}" in
     "$DEV_BUILD_DIR/lumo-demo"
     ;;
   test)
-    ensure_packages "${BINDING_PACKAGES[@]}"
+    # clang-cl (clang-tools-14) lays out the engine's vtables the Microsoft way for the abi tests.
+    ensure_packages "${BINDING_PACKAGES[@]}" clang-tools-14
     configure_dev
     cmake --build --preset dev
     ctest --preset dev --parallel "$(nproc)"

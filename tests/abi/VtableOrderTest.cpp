@@ -4,16 +4,27 @@
 // pointer holds 1 + its byte offset in the vtable) and compare it with the fixed
 // order. A virtual destructor takes two slots there (complete and deleting).
 //
+// The engine classes' fixed orders are abi/engine_vtables.txt, committed apart
+// from our headers (which the stand-in engine is compiled from too): each engine
+// table's names, in slot order, must be that file's list for the class. The g++
+// spelling's ...Into slots and destructor placeholder go by the engine's names.
+//
 // Taking &Class::Operation without a cast compiles only when the name is not
 // overloaded, so these tables also show that no interface overloads an operation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "EngineVtables.h"
+#include "engine/OrvoEngine.h"
 #include "engine/OrvoEngineEventListener.h"
 #include "events/RtcMediaEventListener.h"
 #include "manager/RtcManager.h"
@@ -43,6 +54,9 @@ Slot SlotOf(const char* name, Member member) {
 }
 
 #define LUMO_SLOT(Class, Operation) SlotOf(#Operation, &Class::Operation)
+// A slot that the g++ spelling holds with another member than the engine's name:
+// the ...Into slot of a by-value result, the listener base's destructor placeholder.
+#define LUMO_SLOT_AS(Class, Member, engineName) SlotOf(engineName, &Class::Member)
 
 // Each operation must sit in the slot after the one before it, starting at `first`.
 void ExpectConsecutive(const std::vector<Slot>& slots, std::ptrdiff_t first) {
@@ -52,6 +66,50 @@ void ExpectConsecutive(const std::vector<Slot>& slots, std::ptrdiff_t first) {
 }
 
 constexpr std::ptrdiff_t kAfterDestructor = 2;
+
+using ClassOrders = std::map<std::string, std::vector<std::string>>;
+
+// The committed orders: "[Class]" opens a class, each further line names a slot;
+// blank lines and '#' comments are skipped.
+ClassOrders ParseOrders(const std::string& text) {
+  ClassOrders orders;
+  std::vector<std::string>* current = nullptr;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line.front() == '#') {
+      continue;
+    }
+    if (line.front() == '[' && line.back() == ']') {
+      current = &orders[line.substr(1, line.size() - 2)];
+    } else if (current == nullptr) {
+      ADD_FAILURE() << "slot outside any class: " << line;
+    } else {
+      current->push_back(line);
+    }
+  }
+  return orders;
+}
+
+const ClassOrders& CommittedOrders() {
+  static const ClassOrders orders = ParseOrders(kEngineVtables);
+  return orders;
+}
+
+std::vector<std::string> NamesOf(const std::vector<Slot>& slots) {
+  std::vector<std::string> names;
+  for (const Slot& slot : slots) {
+    names.emplace_back(slot.name);
+  }
+  return names;
+}
+
+// An engine class's slots start at 0 and name, in order, the committed list.
+void ExpectCommittedOrder(const std::string& className, const std::vector<Slot>& slots) {
+  ExpectConsecutive(slots, 0);
+  const auto committed = CommittedOrders().find(className);
+  ASSERT_NE(committed, CommittedOrders().end()) << className << " is not in abi/engine_vtables.txt";
+  EXPECT_EQ(NamesOf(slots), committed->second) << className;
+}
 
 TEST(VtableOrderTest, HostInterfaceHasItsDestructorThenThirtyTwoOperations) {
   using tessaro::lumo::RtcMediaManager;
@@ -142,10 +200,10 @@ TEST(VtableOrderTest, HostListenerHasItsFirstEntryThenTwentySevenEvents) {
 
 // The engine's listener base has one destructor slot, as in the Microsoft ABI
 // the engine is built with (engine/OrvoEngineEventListener.h).
-TEST(VtableOrderTest, EngineListenerHasItsDestructorSlotThenSixtyNineCallbacks) {
+std::vector<Slot> EngineListenerSlots() {
   using OrvoRTCSdk::OrvoEngineEventListener;
-  const std::vector<Slot> slots = {
-      LUMO_SLOT(OrvoEngineEventListener, DeletingDestructorSlot),
+  return {
+      LUMO_SLOT_AS(OrvoEngineEventListener, DeletingDestructorSlot, "~OrvoEngineEventListener"),
       LUMO_SLOT(OrvoEngineEventListener, OnJoinChannelResult),
       LUMO_SLOT(OrvoEngineEventListener, OnLeaveChannelResult),
       LUMO_SLOT(OrvoEngineEventListener, OnIgnoredEventA),
@@ -216,8 +274,131 @@ TEST(VtableOrderTest, EngineListenerHasItsDestructorSlotThenSixtyNineCallbacks) 
       LUMO_SLOT(OrvoEngineEventListener, OnChannelRelayEvent),
       LUMO_SLOT(OrvoEngineEventListener, OnRemoteVideoChanged),
   };
+}
+
+TEST(VtableOrderTest, EngineListenerHasItsDestructorSlotThenSixtyNineCallbacks) {
+  const std::vector<Slot> slots = EngineListenerSlots();
   ASSERT_EQ(slots.size(), 70u);
   ExpectConsecutive(slots, 0);
+  ExpectCommittedOrder("OrvoEngineEventListener", slots);
+}
+
+std::vector<Slot> EngineSlots() {
+  using OrvoRTCSdk::OrvoEngine;
+  return {
+      LUMO_SLOT(OrvoEngine, QueryDeviceManager),
+      LUMO_SLOT(OrvoEngine, SetEngineEventListener),
+      LUMO_SLOT(OrvoEngine, SetStartupOptionA),
+      LUMO_SLOT(OrvoEngine, SetStartupOptionB),
+      LUMO_SLOT(OrvoEngine, SetVideoEncoding),
+      LUMO_SLOT(OrvoEngine, EnterChannel),
+      LUMO_SLOT(OrvoEngine, ExitChannel),
+      LUMO_SLOT(OrvoEngine, SetupLocalView),
+      LUMO_SLOT(OrvoEngine, BeginPreview),
+      LUMO_SLOT(OrvoEngine, EndPreview),
+      LUMO_SLOT(OrvoEngine, EngineCommandC),
+      LUMO_SLOT(OrvoEngine, EngineCommandB),
+      LUMO_SLOT(OrvoEngine, SetJoinOptionC),
+      LUMO_SLOT(OrvoEngine, SetJoinOptionB),
+      LUMO_SLOT(OrvoEngine, SetJoinOptionA),
+      LUMO_SLOT(OrvoEngine, EngineCommandA),
+      LUMO_SLOT(OrvoEngine, SetupRemoteView),
+      LUMO_SLOT(OrvoEngine, SetStartupOptionC),
+      LUMO_SLOT(OrvoEngine, SubscribeRemoteVideo),
+      LUMO_SLOT(OrvoEngine, ShareSourceWithRegionA),
+      LUMO_SLOT(OrvoEngine, ShareSourceWithRegionB),
+      LUMO_SLOT(OrvoEngine, EngineCommandD),
+      LUMO_SLOT(OrvoEngine, GetScreenShareSourceList),
+      LUMO_SLOT(OrvoEngine, EngineCommandE),
+      LUMO_SLOT(OrvoEngine, EngineCommandF),
+  };
+}
+
+std::vector<Slot> AudioDeviceManagerSlots() {
+  using OrvoRTCSdk::IOrvoEngineAudioDeviceManager;
+  return {
+      LUMO_SLOT(IOrvoEngineAudioDeviceManager, GetRecordingDeviceList),
+      LUMO_SLOT_AS(IOrvoEngineAudioDeviceManager, GetActiveRecordingDeviceInto, "GetActiveRecordingDevice"),
+      LUMO_SLOT(IOrvoEngineAudioDeviceManager, SetActiveRecordingDevice),
+      LUMO_SLOT(IOrvoEngineAudioDeviceManager, GetPlayoutDeviceList),
+      LUMO_SLOT_AS(IOrvoEngineAudioDeviceManager, GetActivePlayoutDeviceInto, "GetActivePlayoutDevice"),
+      LUMO_SLOT(IOrvoEngineAudioDeviceManager, SetActivePlayoutDevice),
+      LUMO_SLOT(IOrvoEngineAudioDeviceManager, SetRecordingDeviceLevel),
+      LUMO_SLOT(IOrvoEngineAudioDeviceManager, GetRecordingDeviceLevel),
+      LUMO_SLOT(IOrvoEngineAudioDeviceManager, SetPlayoutDeviceLevel),
+      LUMO_SLOT(IOrvoEngineAudioDeviceManager, GetPlayoutDeviceLevel),
+      LUMO_SLOT(IOrvoEngineAudioDeviceManager, Release),
+  };
+}
+
+std::vector<Slot> VideoDeviceManagerSlots() {
+  using OrvoRTCSdk::IOrvoEngineVideoDeviceManager;
+  return {
+      LUMO_SLOT(IOrvoEngineVideoDeviceManager, GetCameraDeviceList),
+      LUMO_SLOT_AS(IOrvoEngineVideoDeviceManager, GetActiveCameraInto, "GetActiveCamera"),
+      LUMO_SLOT(IOrvoEngineVideoDeviceManager, SetActiveCamera),
+      LUMO_SLOT(IOrvoEngineVideoDeviceManager, Release),
+  };
+}
+
+std::vector<Slot> DeviceListSlots() {
+  using OrvoRTCSdk::DeviceList;
+  return {
+      LUMO_SLOT(DeviceList, GetCount),
+      LUMO_SLOT_AS(DeviceList, GetItemInto, "GetItem"),
+      LUMO_SLOT(DeviceList, Release),
+  };
+}
+
+std::vector<Slot> ScreenSourceListSlots() {
+  using OrvoRTCSdk::ScreenSourceList;
+  return {
+      LUMO_SLOT(ScreenSourceList, GetCount),
+      LUMO_SLOT_AS(ScreenSourceList, GetItemInto, "GetItem"),
+      LUMO_SLOT(ScreenSourceList, Release),
+  };
+}
+
+// The engine's classes other than the listener base; none has a virtual destructor.
+struct EngineClass {
+  const char* name;
+  std::vector<Slot> (*slots)();
+};
+
+void PrintTo(const EngineClass& engineClass, std::ostream* out) { *out << engineClass.name; }
+
+const EngineClass kEngineClasses[] = {
+    {"OrvoEngine", EngineSlots},
+    {"IOrvoEngineAudioDeviceManager", AudioDeviceManagerSlots},
+    {"IOrvoEngineVideoDeviceManager", VideoDeviceManagerSlots},
+    {"DeviceList", DeviceListSlots},
+    {"ScreenSourceList", ScreenSourceListSlots},
+};
+
+class EngineVtableOrderTest : public ::testing::TestWithParam<EngineClass> {};
+
+TEST_P(EngineVtableOrderTest, SlotsFollowTheCommittedOrder) {
+  ExpectCommittedOrder(GetParam().name, GetParam().slots());
+}
+
+INSTANTIATE_TEST_SUITE_P(EngineClasses, EngineVtableOrderTest, ::testing::ValuesIn(kEngineClasses),
+                         [](const ::testing::TestParamInfo<EngineClass>& test) {
+                           return std::string(test.param.name);
+                         });
+
+// Every class of the committed file is checked here: a class added there without
+// a table is caught.
+TEST(VtableOrderTest, EveryCommittedClassHasATable) {
+  std::vector<std::string> checked = {"OrvoEngineEventListener"};
+  for (const EngineClass& engineClass : kEngineClasses) {
+    checked.emplace_back(engineClass.name);
+  }
+  std::vector<std::string> committed;
+  for (const auto& [name, order] : CommittedOrders()) {
+    committed.push_back(name);
+  }
+  std::sort(checked.begin(), checked.end());
+  EXPECT_EQ(checked, committed);
 }
 
 }  // namespace
