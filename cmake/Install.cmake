@@ -31,6 +31,7 @@ set(LUMO_PUBLIC_HEADERS
     manager/RtcMediaManager.h
     manager/RtcManager.h
     events/RtcMediaEventListener.h
+    events/RtcMediaEventListenerBase.h
     events/ListenerSlot.h
     engine/OrvoEngine.h
     engine/OrvoEngineEventListener.h
