@@ -218,7 +218,7 @@ check_refused_lookups() {
     -DCMAKE_PREFIX_PATH="$1" -DLUMO_COMPONENTS=testkit
   expect_lookup_refused "a misspelt component" "no component 'testkt'" \
     -DCMAKE_PREFIX_PATH="$1" -DLUMO_COMPONENTS=testkt
-  expect_lookup_refused "a prefix of the wrong word size" "version: 1.0.0 (64bit)" \
+  expect_lookup_refused "a prefix of the wrong word size" "built for 64-bit, not for this 32-bit build" \
     -DCMAKE_PREFIX_PATH="$1" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/linux-i686.cmake"
 }
 

@@ -75,6 +75,15 @@ configure_package_config_file(cmake/LumoMediaConfig.cmake.in ${PROJECT_BINARY_DI
                               INSTALL_DESTINATION ${LUMO_PACKAGE_DIR})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/LumoMediaConfigVersion.cmake
                                  COMPATIBILITY SameMajorVersion)
+# A prefix of the other word size is refused with a version text that says so.
+math(EXPR LUMO_PACKAGE_BITS "8 * ${CMAKE_SIZEOF_VOID_P}")
+file(APPEND ${PROJECT_BINARY_DIR}/LumoMediaConfigVersion.cmake "
+if(NOT CMAKE_SIZEOF_VOID_P STREQUAL \"${CMAKE_SIZEOF_VOID_P}\")
+  math(EXPR _lumo_searching_bits \"8 * \${CMAKE_SIZEOF_VOID_P}\")
+  set(PACKAGE_VERSION \"${PROJECT_VERSION}, built for ${LUMO_PACKAGE_BITS}-bit, not for this \${_lumo_searching_bits}-bit build\")
+  set(PACKAGE_VERSION_UNSUITABLE TRUE)
+endif()
+")
 install(FILES ${PROJECT_BINARY_DIR}/LumoMediaConfig.cmake ${PROJECT_BINARY_DIR}/LumoMediaConfigVersion.cmake
         DESTINATION ${LUMO_PACKAGE_DIR} COMPONENT lumo_media)
 
