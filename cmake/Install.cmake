@@ -89,6 +89,7 @@ install(FILES ${PROJECT_BINARY_DIR}/LumoMediaConfig.cmake ${PROJECT_BINARY_DIR}/
 
 # pkg-config: relative to its own folder, so the prefix stays relocatable.
 file(RELATIVE_PATH LUMO_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
+string(REGEX REPLACE "/$" "" LUMO_PC_TO_PREFIX "${LUMO_PC_TO_PREFIX}")
 configure_file(cmake/lumo_media.pc.in ${PROJECT_BINARY_DIR}/lumo_media.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/lumo_media.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT lumo_media)
 install(FILES CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT lumo_media)
