@@ -8,7 +8,12 @@
 #   ./dev.sh test-win32    the whole suite as 32-bit Windows binaries under wine, then the demo
 #   ./dev.sh test-msabi    the DLL to ship, bound to a stand-in engine built with clang-cl's Microsoft ABI:
 #                          a host session under wine (preset win32-msabi)
-#   ./dev.sh package       install into a temporary prefix, then build and run examples/ against it only
+#   ./dev.sh install PREFIX [testkit]
+#                          build Release without tests or demo (preset install) and install the
+#                          product into PREFIX; with testkit, the stand-in engine's test kit too
+#   ./dev.sh package       the ordinary CMake build and install without presets, a production host
+#                          and the example host against that install, find_package's refusals, and
+#                          a host that takes the source tree in through add_subdirectory
 #   ./dev.sh abi-check     fail if the host-facing ABI differs from abi/liblumo_media.abi
 #   ./dev.sh abi-baseline  rewrite abi/liblumo_media.abi after a deliberate ABI change
 #   ./dev.sh bench         build the benchmarks (preset release), run them and print the table of
@@ -23,6 +28,8 @@
 #   ./dev.sh format        clang-format -i every tracked .h and .cpp file
 #   ./dev.sh format-check  fail if clang-format would change any tracked file
 #   ./dev.sh setup         install everything the verbs above need
+#
+# JOBS=<n> caps the parallel jobs of builds and test runs (default: every core).
 set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")"
@@ -41,11 +48,15 @@ LEAK_PACKAGES=(valgrind)
 TIDY_PACKAGES=(clang-tidy)
 # The engine binding script and its test: Python, llvm-undname, c++filt and nm.
 BINDING_PACKAGES=(python3 llvm-14 binutils-mingw-w64-i686)
+PACKAGE_PACKAGES=(make binutils pkgconf g++-multilib)
 ABI_BASELINE=abi/liblumo_media.abi
 DEV_BUILD_DIR=build/dev # binaryDir of the dev preset
 RELEASE_BUILD_DIR=build/release # binaryDir of the release preset
 APT_ATTEMPTS=3
 APT_PAUSE_SECONDS=15
+JOBS=${JOBS:-$(nproc)}
+# cmake --build honours it with every generator.
+export CMAKE_BUILD_PARALLEL_LEVEL=$JOBS
 
 usage() {
   sed -n '2,/^set -e/ s/^# \{0,1\}//p' "$0"
@@ -121,7 +132,7 @@ init_wine_prefix() {
 test_preset() {
   cmake --preset "$1"
   cmake --build --preset "$1"
-  ctest --preset "$1" --parallel "$(nproc)"
+  ctest --preset "$1" --parallel "$JOBS"
 }
 
 # The ABI of the host-facing types as the dev build's liblumo_media.so has it.
@@ -137,29 +148,163 @@ configure_dev() {
   cmake --preset dev
 }
 
-# Installs the dev build into a temporary prefix, then configures, builds and runs
-# the example host from a copy of examples/ outside the source tree, finding the
-# library through CMAKE_PREFIX_PATH only. Fails if the source tree shows up in the
-# installed package files or on the example's compile lines.
-check_package() {
-  configure_dev
-  cmake --build --preset dev --target lumo_media OrvoRTCSdk
-  local work
-  work=$(mktemp -d)
-  # shellcheck disable=SC2064 # expand now: $work is local
-  trap "rm -rf '$work'" EXIT
-  cmake --install "$DEV_BUILD_DIR" --prefix "$work/prefix"
+INSTALL_BUILD_DIR=build/install # binaryDir of the install preset
+PLAIN_BUILD_DIR=build/plain # the ordinary build of ./dev.sh package, without presets
+
+# Builds Release without tests or demo and installs the product into $1; with
+# $2 = testkit, the stand-in engine's component too.
+install_release() {
+  local prefix=$1 component=$2
+  if [[ -z "$prefix" || (-n "$component" && "$component" != testkit) ]]; then
+    echo "dev.sh: usage: ./dev.sh install PREFIX [testkit]" >&2
+    exit 2
+  fi
+  ensure_packages cmake ninja-build g++
+  cmake --preset install
+  cmake --build --preset install
+  cmake --install "$INSTALL_BUILD_DIR" --prefix "$prefix"
+  if [[ "$component" == testkit ]]; then
+    cmake --install "$INSTALL_BUILD_DIR" --prefix "$prefix" --component testkit
+  fi
+}
+
+# The build a packager runs: plain cmake, Release, the default generator, no
+# preset; tests are built and run, since this is the top-level project.
+plain_build() {
+  rm -rf "$PLAIN_BUILD_DIR"
+  cmake -S . -B "$PLAIN_BUILD_DIR" -DCMAKE_BUILD_TYPE=Release
+  cmake --build "$PLAIN_BUILD_DIR"
+  ctest --test-dir "$PLAIN_BUILD_DIR" --output-on-failure --parallel "$JOBS"
+}
+
+# Fails when a file under $1 carries the engine's name.
+check_no_engine_file() {
+  local found
+  found=$(find "$1" -name '*OrvoRTCSdk*')
+  if [[ -n "$found" ]]; then
+    printf 'dev.sh: the default install holds files under the engine'"'"'s name:\n%s\n' "$found" >&2
+    exit 1
+  fi
+  echo "dev.sh: the default install holds no file under the engine's name"
+}
+
+# Builds tests/package/production-host against the product in prefix $1, the
+# engine library's folder $2 given to the linker as a search path only, shows its
+# link line and NEEDED entries, fails if either names the engine library, and runs
+# it with the engine library taken from $2.
+check_production_host() {
+  local prefix=$1 engine_dir=$2 build=$3 link needed
+  cmake -S tests/package/production-host -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=g++ \
+    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DENGINE_DIR="$engine_dir"
+  cmake --build "$build"
+  link=$(ninja -C "$build" -t commands production-host | tail -n 1)
+  needed=$(readelf -d "$build/production-host" | grep NEEDED)
+  printf 'production host link line:\n  %s\nproduction host NEEDED entries:\n%s\n' "$link" "$needed"
+  if grep -q 'OrvoRTCSdk' <<<"$link$needed"; then
+    echo "dev.sh: the production host links the engine library" >&2
+    exit 1
+  fi
+  LD_LIBRARY_PATH="$engine_dir" "$build/production-host"
+}
+
+# Runs the configure step of tests/package/find-package with "${@:3}" and fails
+# unless it fails with a message matching $2; $1 names the case.
+expect_lookup_refused() {
+  local case=$1 pattern=$2 build output
+  build=$(mktemp -d)
+  if output=$(cmake -S tests/package/find-package -B "$build" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF "${@:3}" 2>&1); then
+    echo "dev.sh: find_package accepted $case" >&2
+    exit 1
+  fi
+  rm -rf "$build"
+  if ! grep -q -- "$pattern" <<<"$(tr -s ' \n' ' ' <<<"$output")"; then
+    printf '%s\ndev.sh: find_package refused %s without saying "%s"\n' "$output" "$case" "$pattern" >&2
+    exit 1
+  fi
+  echo "dev.sh: find_package refuses $case: $pattern"
+}
+
+# Each refused lookup: the test kit from a prefix that lacks it, an unknown
+# component, and a 32-bit build against this 64-bit prefix $1.
+check_refused_lookups() {
+  expect_lookup_refused "a missing test kit" "component testkit is not installed" \
+    -DCMAKE_PREFIX_PATH="$1" -DLUMO_COMPONENTS=testkit
+  expect_lookup_refused "a misspelt component" "no component 'testkt'" \
+    -DCMAKE_PREFIX_PATH="$1" -DLUMO_COMPONENTS=testkt
+  expect_lookup_refused "a prefix of the wrong word size" "built for 64-bit, not for this 32-bit build" \
+    -DCMAKE_PREFIX_PATH="$1" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/linux-i686.cmake"
+}
+
+# Builds and runs the example host from a copy of examples/ outside the source
+# tree against prefix $1 (product and test kit), finding the package through
+# CMAKE_PREFIX_PATH only; fails if the source tree shows up in the installed
+# package files or on the example's compile lines.
+check_example_host() {
+  local prefix=$1 work=$2
   cp -r examples "$work/examples"
   cmake -S "$work/examples" -B "$work/build" -G Ninja -DCMAKE_CXX_COMPILER=g++ \
-    -DCMAKE_PREFIX_PATH="$work/prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
   cmake --build "$work/build"
-  if grep -rlF -- "$PWD" "$work/prefix/include" "$work/prefix/lib/cmake" "$work/build/compile_commands.json"; then
+  if grep -rlF -- "$PWD" "$prefix/include" "$prefix/lib/cmake" "$work/build/compile_commands.json"; then
     echo "dev.sh: the files above refer to the source tree $PWD" >&2
     exit 1
   fi
   "$work/build/example-host"
   ctest --test-dir "$work/build" --output-on-failure
-  echo "dev.sh: the example host built and ran against the installed package only"
+}
+
+# A host that takes the source tree in through add_subdirectory.
+check_subdirectory_host() {
+  cmake -S tests/package/subdirectory -B "$1" -G Ninja -DCMAKE_CXX_COMPILER=g++ -DLUMO_MEDIA_SOURCE_DIR="$PWD"
+  cmake --build "$1"
+  ctest --test-dir "$1" --output-on-failure
+}
+
+WIN32_BUILD_DIR=build/win32 # binaryDir of the win32 preset
+
+# Installs the win32 build into a temporary prefix and fails unless every DLL that
+# lumo_media.dll imports lies beside it, except Windows' own and the engine's.
+check_win32_install() {
+  local prefix dll imports missing=()
+  prefix=$(mktemp -d)
+  cmake --install "$WIN32_BUILD_DIR" --prefix "$prefix" >/dev/null
+  echo "dev.sh: the default Windows install:" && (cd "$prefix" && find . -type f | sort)
+  check_no_engine_file "$prefix"
+  mapfile -t imports < <(i686-w64-mingw32-objdump -p "$prefix/bin/lumo_media.dll" | sed -n 's/^\tDLL Name: //p')
+  echo "dev.sh: lumo_media.dll imports ${imports[*]}"
+  for dll in "${imports[@]}"; do
+    case "${dll,,}" in
+      kernel32.dll | msvcrt.dll | orvortcsdk.dll) ;;
+      *) [[ -f "$prefix/bin/$dll" ]] || missing+=("$dll") ;;
+    esac
+  done
+  rm -rf "$prefix"
+  if ((${#missing[@]} > 0)); then
+    echo "dev.sh: the Windows install lacks ${missing[*]} beside lumo_media.dll" >&2
+    exit 1
+  fi
+  echo "dev.sh: every DLL that lumo_media.dll imports, but Windows' and the engine's, lies beside it"
+}
+
+check_package() {
+  ensure_packages "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
+  local work
+  work=$(mktemp -d)
+  # shellcheck disable=SC2064 # expand now: $work is local
+  trap "rm -rf '$work'" EXIT
+  plain_build
+  cmake --install "$PLAIN_BUILD_DIR" --prefix "$work/product"
+  echo "dev.sh: the default install:" && (cd "$work/product" && find . | sort)
+  check_no_engine_file "$work/product"
+  cmake --install "$PLAIN_BUILD_DIR" --prefix "$work/kit" --component testkit
+  check_production_host "$work/product" "$work/kit/lib/lumo_media/testkit" "$work/production-host"
+  echo "dev.sh: pkg-config lumo_media: $(PKG_CONFIG_PATH="$work/product/lib/pkgconfig" pkg-config --modversion lumo_media)," \
+    "$(PKG_CONFIG_PATH="$work/product/lib/pkgconfig" pkg-config --cflags --libs lumo_media)"
+  check_refused_lookups "$work/product"
+  cmake --install "$PLAIN_BUILD_DIR" --prefix "$work/product" --component testkit
+  check_example_host "$work/product" "$work"
+  check_subdirectory_host "$work/subdirectory"
+  echo "dev.sh: plain build, install, production host, example host and add_subdirectory host all passed"
 }
 
 # Configures the release preset and builds the benchmarks, reporting on the error
@@ -246,7 +391,7 @@ case "${1:-}" in
     ensure_packages "${BINDING_PACKAGES[@]}" clang-tools-14
     configure_dev
     cmake --build --preset dev
-    ctest --preset dev --parallel "$(nproc)"
+    ctest --preset dev --parallel "$JOBS"
     ;;
   test-linux32)
     ensure_packages "${LINUX32_PACKAGES[@]}"
@@ -257,9 +402,13 @@ case "${1:-}" in
     ensure_packages "${WIN32_PACKAGES[@]}"
     init_wine_prefix
     test_preset win32
+    check_win32_install
     # The demo host on the production target, under wine.
     WINEPATH="/usr/lib/gcc/i686-w64-mingw32/12-posix;/usr/i686-w64-mingw32/lib" WINEDEBUG=-all \
-      WINEDLLOVERRIDES="mscoree,mshtml=" wine build/win32/bin/lumo-demo.exe
+      WINEDLLOVERRIDES="mscoree,mshtml=" wine "$WIN32_BUILD_DIR/bin/lumo-demo.exe"
+    ;;
+  install)
+    install_release "${2:-}" "${3:-}"
     ;;
   test-msabi)
     ensure_i386_architecture
@@ -327,7 +476,7 @@ case "${1:-}" in
     ensure_packages "${BUILD_PACKAGES[@]}" "${TIDY_PACKAGES[@]}"
     configure_dev
     # Every unit of ours in the dev build's compile commands; headers by .clang-tidy.
-    run-clang-tidy -p "$DEV_BUILD_DIR" -quiet -j "$(nproc)" \
+    run-clang-tidy -p "$DEV_BUILD_DIR" -quiet -j "$JOBS" \
       "^$PWD/(manager|commands|events|entry|simengine|tests|demo|fuzz|bench|examples)/"
     echo "dev.sh: clang-tidy found nothing in our sources"
     ;;
@@ -339,7 +488,10 @@ case "${1:-}" in
     echo "dev.sh: every tracked .h and .cpp file is formatted"
     ;;
   setup)
-    ensure_packages "${BUILD_PACKAGES[@]}" "${FORMAT_PACKAGES[@]}"
+    ensure_i386_architecture
+    ensure_packages "${BUILD_PACKAGES[@]}" "${FORMAT_PACKAGES[@]}" "${LINUX32_PACKAGES[@]}" "${WIN32_PACKAGES[@]}" \
+      "${ABI_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}" "${LEAK_PACKAGES[@]}" "${TIDY_PACKAGES[@]}" \
+      "${PACKAGE_PACKAGES[@]}" "${MSABI_PACKAGES[@]}" "${BINDING_PACKAGES[@]}"
     ;;
   -h | --help | help)
     usage

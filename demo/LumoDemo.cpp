@@ -87,7 +87,13 @@ std::string Format(std::initializer_list<std::int32_t> values) {
   return text + "}";
 }
 
-std::string Format(const ListEntry& entry) { return "{" + Format(entry.first) + ", " + Format(entry.second) + "}"; }
+// Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) about
+// "{" + Format(...) once inlined here.
+std::string Format(const ListEntry& entry) {
+  std::string text = "{";
+  text.append(Format(entry.first)).append(", ").append(Format(entry.second)).append("}");
+  return text;
+}
 
 std::string Format(const EventEntry& entry) {
   return "{" + Format(entry.text) + ", " + Format(entry.flag) + ", " + Format(entry.value1) + ", " +

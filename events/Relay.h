@@ -1,8 +1,8 @@
 // The dispatch that every relay of an engine event to the host's listener follows.
 //
-// A relay names the host operation and lists the engine's arguments in the host's
-// order, each wrapped by the rule that converts it:
-//   Relay(&RtcMediaEventListener::OnJoinChannelResult, result, EmptyForNull{channel}, elapsed);
+// A relay names the listener's slot and the host operation, and lists the engine's
+// arguments in the host's order, each wrapped by the rule that converts it:
+//   Dispatch(slot, &RtcMediaEventListener::OnJoinChannelResult, result, EmptyForNull{channel}, elapsed);
 // Numbers and engine enumerations pass as int; texts carry their rule; records and
 // the entry list are converted by events/RecordConversion.h. The wrappers only hold
 // the engine's pointers: nothing of the engine's data is read until a live listener
@@ -18,7 +18,8 @@
 // exception from the host's operation drops that one event, and the engine's
 // thread goes on.
 //
-// Included only by the unit that defines the relays.
+// It needs nothing of the manager; only the unit that defines the relays
+// includes it.
 #pragma once
 
 #include <memory>
@@ -26,8 +27,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "events/ListenerSlot.h"
 #include "events/RecordConversion.h"
-#include "manager/RtcManager.h"
+#include "events/RtcMediaEventListener.h"
 
 namespace tessaro::lumo::relay {
 
@@ -89,26 +91,24 @@ inline EventRecordC ToHost(const OrvoRTCSdk::EngineEventRecordC& record) { retur
 inline TextEventRecordA ToHost(const OrvoRTCSdk::EngineTextEventRecordA& record) { return ToTextEventRecord(record); }
 inline TextEventRecordB ToHost(const OrvoRTCSdk::EngineTextEventRecordB& record) { return ToTextEventRecord(record); }
 
-}  // namespace tessaro::lumo::relay
-
-namespace tessaro::lumo {
-
+// Relays one event to the listener held in `slot`.
 template <typename... HostParams, typename... Args>
-void RtcManager::Relay(void (RtcMediaEventListener::*operation)(HostParams...), const Args&... args) const noexcept {
+void Dispatch(const ListenerSlot& slot, void (RtcMediaEventListener::*operation)(HostParams...),
+              const Args&... args) noexcept {
   static_assert(sizeof...(HostParams) == sizeof...(Args), "one engine argument per host parameter");
-  if (!(relay::Admits(args) && ...)) {
+  if (!(Admits(args) && ...)) {
     return;
   }
   try {
-    const std::shared_ptr<RtcMediaEventListener> host = listener.Lock();
+    const std::shared_ptr<RtcMediaEventListener> host = slot.Lock();
     if (!host) {
       return;
     }
-    (host.get()->*operation)(relay::ToHost(args)...);
+    (host.get()->*operation)(ToHost(args)...);
   } catch (...) {
     // The engine's thread must not unwind into the engine library: the event is
     // dropped, as one without a listener would be.
   }
 }
 
-}  // namespace tessaro::lumo
+}  // namespace tessaro::lumo::relay

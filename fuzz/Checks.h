@@ -21,4 +21,16 @@ std::vector<std::string> CheckRelayInput(const std::uint8_t* data, std::size_t s
 // an engine and that every fixed answer holds.
 std::vector<std::string> CheckHostSequence(const std::uint8_t* data, std::size_t size);
 
+// The listener lines of a problem report: "nothing" when there are none.
+inline std::string Describe(const std::vector<std::string>& lines) {
+  if (lines.empty()) {
+    return "nothing ";
+  }
+  std::string out;
+  for (const std::string& line : lines) {
+    out += line + " ";
+  }
+  return out;
+}
+
 }  // namespace lumo_fuzz

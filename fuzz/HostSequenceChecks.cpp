@@ -33,10 +33,10 @@
 
 #include "entry/LumoMedia.h"
 #include "fuzz/ByteReader.h"
-#include "fuzz/CheckingListener.h"
 #include "fuzz/Checks.h"
 #include "manager/RtcManager.h"
 #include "simengine/SimControl.h"
+#include "tests/support/RecordingListener.h"
 
 namespace lumo_fuzz {
 namespace {
@@ -206,7 +206,7 @@ class Sequence {
 
   ByteReader in_;
   std::unique_ptr<RtcManager> manager_ = std::make_unique<RtcManager>();
-  std::shared_ptr<CheckingListener> host_ = std::make_shared<CheckingListener>();
+  std::shared_ptr<lumo_test::RecordingListener> host_ = std::make_shared<lumo_test::RecordingListener>();
   bool hostLive_ = false;
   std::vector<std::string> problems_;
   std::vector<TraceLine> lines_;  // the last step's trace
@@ -351,7 +351,7 @@ void Sequence::ExpectText(const char* operation, Needs needs, ListKind kind, con
     ExpectNoCall(operation);
   }
   if (result != expected) {
-    Problem(std::string(operation) + " answered " + Escaped(result) + ", not " + Escaped(expected));
+    Problem(std::string(operation) + " answered " + lumo_test::Quoted(result) + ", not " + lumo_test::Quoted(expected));
   }
 }
 
@@ -417,7 +417,7 @@ void Sequence::SetListener() {
       hostLive_ = false;
       break;
     default: {
-      auto dropped = std::make_shared<CheckingListener>();
+      auto dropped = std::make_shared<lumo_test::RecordingListener>();
       manager_->SetListener(dropped);
       hostLive_ = false;
       break;
@@ -438,11 +438,11 @@ void Sequence::FireEvent() {
     return;
   }
   registered->OnValueEvent(value);
-  std::vector<Heard> expected;
+  std::vector<std::string> expected;
   if (hostLive_) {
-    expected.push_back({"OnValueEvent", {}, {value}});
+    expected.push_back(lumo_test::Line("OnValueEvent", {lumo_test::Number(value)}));
   }
-  const std::vector<Heard> heard = host_->Take();
+  const std::vector<std::string> heard = host_->TakeCalls();
   if (heard != expected) {
     Problem("an engine event: the host was owed " + Describe(expected) + "but heard " + Describe(heard));
   }

@@ -10,21 +10,30 @@
 // the entry list as sent (a count of zero or less: empty); with no live listener,
 // nothing. Relays never call the engine.
 #include <memory>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/OrvoTypes.h"
 #include "fuzz/ByteReader.h"
-#include "fuzz/CheckingListener.h"
 #include "fuzz/Checks.h"
 #include "manager/RtcManager.h"
 #include "simengine/SimControl.h"
+#include "tests/support/RecordingListener.h"
 
 namespace lumo_fuzz {
 namespace {
 
 using Engine = OrvoRTCSdk::OrvoEngineEventListener;
+using lumo_test::Braced;
+using lumo_test::Line;
+using lumo_test::Number;
+using lumo_test::Quoted;
+using lumo_test::RecordingListener;
+using tessaro::lumo::EventEntry;
 
 // A text as the engine hands it over: null, or bytes (possibly with NULs inside)
 // whose buffer ends in a NUL.
@@ -45,7 +54,9 @@ class EngineText {
   std::string bytes_;
 };
 
-using Owed = std::optional<Heard>;  // nothing: the event reaches no host operation
+// The line the host's listener is owed (tests/support/RecordingListener.h); nothing:
+// the event reaches no host operation.
+using Owed = std::optional<std::string>;
 
 template <typename Enum>
 Enum AnyEnum(ByteReader& in) {
@@ -55,7 +66,7 @@ Enum AnyEnum(ByteReader& in) {
 Owed FireEntryList(ByteReader& in, Engine& engine) {
   const unsigned built = in.Choice(9);
   std::vector<OrvoRTCSdk::EngineEventEntry> entries(built);
-  Heard owed{"OnEntryListEvent", {}, {}};
+  std::vector<EventEntry> owed;
   for (OrvoRTCSdk::EngineEventEntry& entry : entries) {
     const EngineText text(in);
     entry.text = OrvoRTCSdk::String(text.get());
@@ -63,8 +74,7 @@ Owed FireEntryList(ByteReader& in, Engine& engine) {
     entry.filler[0] = in.Byte();  // never read
     entry.value1 = in.Int();
     entry.value2 = in.Int();
-    owed.texts.push_back(text.Owed());
-    owed.numbers.insert(owed.numbers.end(), {entry.flag != 0 ? 1 : 0, entry.value1, entry.value2});
+    owed.push_back({text.Owed(), entry.flag != 0, entry.value1, entry.value2});
   }
   // The count describes the array, or is zero or negative (then nothing is read,
   // and the array may even be absent).
@@ -79,23 +89,21 @@ Owed FireEntryList(ByteReader& in, Engine& engine) {
   const bool absent = count <= 0 && in.Bool();
   engine.OnEntryListEvent(absent ? nullptr : entries.data(), count, a);
   if (count <= 0) {
-    owed.texts.clear();
-    owed.numbers.clear();
+    owed.clear();
   }
-  owed.numbers.push_back(a);
-  return owed;
+  return Line("OnEntryListEvent", {lumo_test::Entries(owed), Number(a)});
 }
 
 template <typename Record, std::size_t kWords>
 Owed FireWordRecord(ByteReader& in, void (Engine::*callback)(const Record&), Engine& engine, const char* name) {
   Record record{};
-  Heard owed{name, {}, {}};
+  std::vector<std::string> owed;
   for (std::size_t w = 0; w < kWords; ++w) {
     record.words[w] = in.Int();
-    owed.numbers.push_back(record.words[w]);
+    owed.push_back(Number(record.words[w]));
   }
   (engine.*callback)(record);
-  return owed;
+  return Line(name, {Braced(owed)});
 }
 
 template <typename Record, std::size_t kValues>
@@ -107,7 +115,9 @@ Owed FireTextRecord(ByteReader& in, void (Engine::*callback)(const Record&), Eng
     value = in.Int();  // the engine's own; the host receives zeros
   }
   (engine.*callback)(record);
-  return Heard{name, {text.Owed()}, std::vector<long long>(kValues, 0)};
+  std::vector<std::string> owed{Quoted(text.Owed())};
+  owed.resize(kValues + 1, Number(0));
+  return Line(name, {Braced(owed)});
 }
 
 struct Event {
@@ -123,7 +133,7 @@ const Event kEvents[] = {
        const EngineText channel(in);
        const int elapsed = in.Int();
        e.OnJoinChannelResult(result, channel.get(), elapsed);
-       return Heard{"OnJoinChannelResult", {channel.Owed()}, {result, elapsed}};
+       return Line("OnJoinChannelResult", {Number(result), Quoted(channel.Owed()), Number(elapsed)});
      }},
     {"OnIgnoredEventA",
      [](ByteReader& in, Engine& e) -> Owed {
@@ -135,7 +145,7 @@ const Event kEvents[] = {
        const EngineText text(in);
        const int a = in.Int();
        e.OnTextValueEventB(text.get(), a);
-       return Heard{"OnTextValueEventB", {text.Owed()}, {a}};
+       return Line("OnTextValueEventB", {Quoted(text.Owed()), Number(a)});
      }},
     {"OnScreenSharePublishStateChanged",
      [](ByteReader& in, Engine& e) -> Owed {
@@ -144,9 +154,8 @@ const Event kEvents[] = {
        const int elapsed = in.Int();
        const EngineText channel(in);
        e.OnScreenSharePublishStateChanged(oldState, newState, elapsed, channel.get());
-       return Heard{"OnScreenSharePublishStateChanged",
-                    {channel.Owed()},
-                    {static_cast<int>(oldState), static_cast<int>(newState)}};
+       return Line("OnScreenSharePublishStateChanged",
+                   {Number(static_cast<int>(oldState)), Number(static_cast<int>(newState)), Quoted(channel.Owed())});
      }},
     {"OnTextTwoValuesEventA",
      [](ByteReader& in, Engine& e) -> Owed {
@@ -154,7 +163,7 @@ const Event kEvents[] = {
        const int a = in.Int();
        const int b = in.Int();
        e.OnTextTwoValuesEventA(text.get(), a, b);
-       return Heard{"OnTextTwoValuesEventA", {text.Owed()}, {a, b}};
+       return Line("OnTextTwoValuesEventA", {Quoted(text.Owed()), Number(a), Number(b)});
      }},
     {"OnVideoSubscribeStateChanged",
      [](ByteReader& in, Engine& e) -> Owed {
@@ -172,37 +181,37 @@ const Event kEvents[] = {
        const int a = in.Int();
        const int b = in.Int();
        e.OnTextTwoValuesEventB(text.get(), a, b);
-       return Heard{"OnTextTwoValuesEventB", {text.Owed()}, {a, b}};
+       return Line("OnTextTwoValuesEventB", {Quoted(text.Owed()), Number(a), Number(b)});
      }},
     {"OnValueEvent",
      [](ByteReader& in, Engine& e) -> Owed {
        const int a = in.Int();
        e.OnValueEvent(a);
-       return Heard{"OnValueEvent", {}, {a}};
+       return Line("OnValueEvent", {Number(a)});
      }},
     {"OnValueTextEventA",
      [](ByteReader& in, Engine& e) -> Owed {
        const int a = in.Int();
        const EngineText text(in);
        e.OnValueTextEventA(a, text.get());
-       return Heard{"OnValueTextEventA", {text.Owed()}, {a}};
+       return Line("OnValueTextEventA", {Number(a), Quoted(text.Owed())});
      }},
     {"OnValueTextEventB",
      [](ByteReader& in, Engine& e) -> Owed {
        const int a = in.Int();
        const EngineText text(in);
        e.OnValueTextEventB(a, text.get());
-       return Heard{"OnValueTextEventB", {text.Owed()}, {a}};
+       return Line("OnValueTextEventB", {Number(a), Quoted(text.Owed())});
      }},
     {"OnSignalEventA",
      [](ByteReader&, Engine& e) -> Owed {
        e.OnSignalEventA();
-       return Heard{"OnSignalEventA", {}, {}};
+       return Line("OnSignalEventA", {});
      }},
     {"OnSignalEventB",
      [](ByteReader&, Engine& e) -> Owed {
        e.OnSignalEventB();
-       return Heard{"OnSignalEventB", {}, {}};
+       return Line("OnSignalEventB", {});
      }},
     {"OnTextFourValuesEvent",
      [](ByteReader& in, Engine& e) -> Owed {
@@ -212,7 +221,7 @@ const Event kEvents[] = {
        const int c = in.Int();
        const int d = in.Int();
        e.OnTextFourValuesEvent(text.get(), a, b, c, d);
-       return Heard{"OnTextFourValuesEvent", {text.Owed()}, {a, b, c, d}};
+       return Line("OnTextFourValuesEvent", {Quoted(text.Owed()), Number(a), Number(b), Number(c), Number(d)});
      }},
     {"OnThreeValuesEvent",
      [](ByteReader& in, Engine& e) -> Owed {
@@ -220,50 +229,50 @@ const Event kEvents[] = {
        const int b = in.Int();
        const int c = in.Int();
        e.OnThreeValuesEvent(a, b, c);
-       return Heard{"OnThreeValuesEvent", {}, {a, b, c}};
+       return Line("OnThreeValuesEvent", {Number(a), Number(b), Number(c)});
      }},
     {"OnSignalEventC",
      [](ByteReader&, Engine& e) -> Owed {
        e.OnSignalEventC();
-       return Heard{"OnSignalEventC", {}, {}};
+       return Line("OnSignalEventC", {});
      }},
     {"OnSignalEventD",
      [](ByteReader&, Engine& e) -> Owed {
        e.OnSignalEventD();
-       return Heard{"OnSignalEventD", {}, {}};
+       return Line("OnSignalEventD", {});
      }},
     {"OnSignalEventE",
      [](ByteReader&, Engine& e) -> Owed {
        e.OnSignalEventE();
-       return Heard{"OnSignalEventE", {}, {}};
+       return Line("OnSignalEventE", {});
      }},
     {"OnTwoValuesEvent",
      [](ByteReader& in, Engine& e) -> Owed {
        const int a = in.Int();
        const int b = in.Int();
        e.OnTwoValuesEvent(a, b);
-       return Heard{"OnTwoValuesEvent", {}, {a, b}};
+       return Line("OnTwoValuesEvent", {Number(a), Number(b)});
      }},
     {"OnUserValueEventA",
      [](ByteReader& in, Engine& e) -> Owed {
        const EngineText user(in);
        const int a = in.Int();
        e.OnUserValueEventA(user.get(), a);
-       return user.null() ? Owed() : Heard{"OnUserValueEventA", {user.Owed()}, {a}};
+       return user.null() ? Owed() : Line("OnUserValueEventA", {Quoted(user.Owed()), Number(a)});
      }},
     {"OnUserValueEventB",
      [](ByteReader& in, Engine& e) -> Owed {
        const EngineText user(in);
        const int a = in.Int();
        e.OnUserValueEventB(user.get(), a);
-       return user.null() ? Owed() : Heard{"OnUserValueEventB", {user.Owed()}, {a}};
+       return user.null() ? Owed() : Line("OnUserValueEventB", {Quoted(user.Owed()), Number(a)});
      }},
     {"OnEntryListEvent", FireEntryList},
     {"OnTextEvent",
      [](ByteReader& in, Engine& e) -> Owed {
        const EngineText text(in);
        e.OnTextEvent(text.get());
-       return Heard{"OnTextEvent", {text.Owed()}, {}};
+       return Line("OnTextEvent", {Quoted(text.Owed())});
      }},
     {"OnRecordEventA",
      [](ByteReader& in, Engine& e) {
@@ -298,14 +307,14 @@ const Event kEvents[] = {
        const int a = in.Int();
        const int b = in.Int();
        e.OnTextTwoValuesEventC(text.get(), a, b);
-       return Heard{"OnTextTwoValuesEventC", {text.Owed()}, {a, b}};
+       return Line("OnTextTwoValuesEventC", {Quoted(text.Owed()), Number(a), Number(b)});
      }},
     {"OnTextValueEventA",
      [](ByteReader& in, Engine& e) -> Owed {
        const EngineText text(in);
        const int a = in.Int();
        e.OnTextValueEventA(text.get(), a);
-       return Heard{"OnTextValueEventA", {text.Owed()}, {a}};
+       return Line("OnTextValueEventA", {Quoted(text.Owed()), Number(a)});
      }},
 };
 
@@ -313,6 +322,23 @@ constexpr unsigned kEventCount = sizeof(kEvents) / sizeof(kEvents[0]);
 
 // The steps that change the host's side, after the events in the choice byte.
 enum class HostStep { kSetListener, kSetEmpty, kSetAndDrop, kFailNextCall, kCount };
+
+// Makes the host's next operation fail, after its line is written down, in one of
+// a listener's three ways: 0 a std::runtime_error, 1 a std::bad_alloc, 2 an int.
+void FailNextCall(RecordingListener& host, unsigned way) {
+  host.SetDuringCall([armed = std::make_shared<bool>(true), way] {
+    if (!std::exchange(*armed, false)) {
+      return;
+    }
+    if (way == 0) {
+      throw std::runtime_error("host failure");
+    }
+    if (way == 1) {
+      throw std::bad_alloc();
+    }
+    throw 7;
+  });
+}
 
 }  // namespace
 
@@ -322,7 +348,7 @@ std::vector<std::string> CheckRelayInput(const std::uint8_t* data, std::size_t s
   ByteReader in(data, size);
   auto manager = std::make_unique<tessaro::lumo::RtcManager>();
   Engine& engine = *manager;
-  const auto host = std::make_shared<CheckingListener>();
+  const auto host = std::make_shared<RecordingListener>();
   bool live = false;
 
   while (!in.Empty() && problems.size() < 8) {
@@ -330,11 +356,11 @@ std::vector<std::string> CheckRelayInput(const std::uint8_t* data, std::size_t s
     if (step < kEventCount) {
       const Event& event = kEvents[step];
       const Owed owed = event.fire(in, engine);
-      std::vector<Heard> expected;
+      std::vector<std::string> expected;
       if (live && owed) {
         expected.push_back(*owed);
       }
-      const std::vector<Heard> heard = host->Take();
+      const std::vector<std::string> heard = host->TakeCalls();
       if (heard != expected) {
         problems.push_back(std::string(event.name) + ": the host was owed " + Describe(expected) + "but heard " +
                            Describe(heard));
@@ -351,14 +377,14 @@ std::vector<std::string> CheckRelayInput(const std::uint8_t* data, std::size_t s
         live = false;
         break;
       case HostStep::kSetAndDrop: {
-        auto dropped = std::make_shared<CheckingListener>();
+        auto dropped = std::make_shared<RecordingListener>();
         manager->SetListener(dropped);
         dropped.reset();
         live = false;
         break;
       }
       case HostStep::kFailNextCall:
-        host->FailNextCall(static_cast<Failure>(1 + in.Choice(3)));
+        FailNextCall(*host, in.Choice(3));
         break;
       case HostStep::kCount:
         break;

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "engine/OrvoEngine.h"
-#include "events/ListenerSlot.h"
+#include "events/ListenerSlot.h"  // internal: the type of a field only
 #include "events/RtcMediaEventListener.h"
 #include "manager/RtcMediaManager.h"
 
@@ -42,7 +42,15 @@ class RtcManager : public RtcMediaManager, public OrvoRTCSdk::OrvoEngineEventLis
   // the audio device manager back. The engine itself lives on.
   ~RtcManager() override;
 
-  // Host interface (manager/RtcMediaManager.h), in its order.
+  // Host interface (manager/RtcMediaManager.h), in its order. Each group is
+  // defined in the unit of its concern:
+  //   commands/Preview.cpp      SetVideoProfile, StartPreview, StopPreview, SetLocalView
+  //   commands/Channel.cpp      JoinChannel, LeaveChannel
+  //   commands/RemoteViews.cpp  Show/HideRemoteVideo, Show/HideRemoteScreen, SetRemoteView, SetScreenView
+  //   events/Relays.cpp         SetListener, and the engine callbacks below
+  //   commands/Devices.cpp      the recording, playout and camera devices and levels
+  //   commands/ScreenShare.cpp  GetScreenShareSources, ShareScreenSourceA/B, ForwardEngineCommandA..F
+  //   manager/RtcManager.cpp    construction, destruction, Init, Uninit
   void SetVideoProfile(const int& profile) override;
   int StartPreview() override;
   int StopPreview() override;
@@ -98,8 +106,10 @@ class RtcManager : public RtcMediaManager, public OrvoRTCSdk::OrvoEngineEventLis
   // next ShowRemoteScreen; no engine call.
   virtual void SetScreenView(void* view);
 
-  // Engine callbacks, in the engine's order, run on the engine's threads: 27 are
-  // relayed to the host's listener (events/), OnIgnoredEventA, OnIgnoredEventB and
+ private:
+  // Engine callbacks, in the engine's order, run on the engine's threads and
+  // reached only through the engine's listener base: 27 are relayed to the host's
+  // listener (events/Relays.cpp), OnIgnoredEventA, OnIgnoredEventB and
   // OnVideoSubscribeStateChanged are taken and dropped. No exception leaves them.
   void OnJoinChannelResult(int result, const char* channel, int elapsed) override;
   void OnIgnoredEventA(int a, int b) override;
@@ -135,11 +145,6 @@ class RtcManager : public RtcMediaManager, public OrvoRTCSdk::OrvoEngineEventLis
   void OnIgnoredEventB(int a, int b, int c) override;
   void OnTextTwoValuesEventC(const char* text, int a, int b) override;
   void OnTextValueEventA(const char* text, int a) override;
-
- private:
-  // Relays one event to the host's listener (events/Relay.h).
-  template <typename... HostParams, typename... Args>
-  void Relay(void (RtcMediaEventListener::*operation)(HostParams...), const Args&... args) const noexcept;
 
   std::shared_ptr<OrvoRTCSdk::OrvoEngine> engine;
   std::shared_ptr<OrvoRTCSdk::IOrvoEngineAudioDeviceManager> audioDeviceManager;

@@ -1,9 +1,13 @@
 // The control interface: configuration, the trace and access to the engines.
 #include "simengine/SimControl.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <mutex>
+#include <stdexcept>
+#include <string_view>
 
 #include "simengine/Format.h"
 #include "simengine/ListenerBase.h"
@@ -30,6 +34,39 @@ detail::EngineImpl* EngineAtLocked(const State& state, int index) {
   }
   return state.engines[static_cast<std::size_t>(index)];
 }
+
+// The engine operations whose result SetResult configures: every one that
+// answers an int, but GetCount, whose answer is the list's (SetListCount).
+constexpr std::string_view kResultOperations[] = {"SetLogDirPath",
+                                                  "QueryDeviceManager",
+                                                  "SetEngineEventListener",
+                                                  "SetStartupOptionA",
+                                                  "SetStartupOptionB",
+                                                  "SetStartupOptionC",
+                                                  "SetVideoEncoding",
+                                                  "EnterChannel",
+                                                  "ExitChannel",
+                                                  "SetupLocalView",
+                                                  "SetupRemoteView",
+                                                  "BeginPreview",
+                                                  "EndPreview",
+                                                  "SubscribeRemoteVideo",
+                                                  "SetJoinOptionA",
+                                                  "SetJoinOptionB",
+                                                  "SetJoinOptionC",
+                                                  "EngineCommandA",
+                                                  "EngineCommandB",
+                                                  "EngineCommandC",
+                                                  "EngineCommandD",
+                                                  "EngineCommandE",
+                                                  "EngineCommandF",
+                                                  "ShareSourceWithRegionA",
+                                                  "ShareSourceWithRegionB",
+                                                  "SetActiveRecordingDevice",
+                                                  "SetActivePlayoutDevice",
+                                                  "SetActiveCamera",
+                                                  "GetRecordingDeviceLevel",
+                                                  "GetPlayoutDeviceLevel"};
 
 }  // namespace
 
@@ -72,6 +109,10 @@ std::vector<std::string> TakeTrace() {
 }
 
 void SetResult(const std::string& operation, int result) {
+  if (std::find(std::begin(kResultOperations), std::end(kResultOperations), operation) == std::end(kResultOperations)) {
+    throw std::invalid_argument("simengine::SetResult: no engine operation named \"" + operation +
+                                "\" answers a configurable result");
+  }
   Configure([&](State& state) { state.results[operation] = result; });
 }
 

@@ -46,14 +46,18 @@ enum class ListKind { kRecording, kPlayout, kCamera, kScreenSources };
 // are no longer counted.
 ORVO_RTC_API void Reset();
 
-// The trace since the last Reset() or TakeTrace().
+// The trace since the last Reset() or TakeTrace(). Both may be called from any
+// thread at any time: they copy the trace under its lock, so a call made on
+// another thread at that moment is in the copy whole or not at all.
 ORVO_RTC_API std::vector<std::string> Trace();
 // The trace, cleared afterwards.
 ORVO_RTC_API std::vector<std::string> TakeTrace();
 
 // The result of every later call of the named operation (e.g. "BeginPreview",
 // "SetActiveCamera", "GetRecordingDeviceLevel", "EngineCommandF"), on any engine
-// or device manager. Operations without a configured result answer 0.
+// or device manager. Operations without a configured result answer 0. A name that
+// is not an engine operation answering an int (a misspelling, or "GetCount", whose
+// answer SetListCount sets) throws std::invalid_argument and changes nothing.
 ORVO_RTC_API void SetResult(const std::string& operation, int result);
 
 // The items of the lists handed out from now on; each item is {first, second}.

@@ -4,8 +4,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/entry/LoadedLibrary.h"
 #include "tests/support/AllocationFailure.h"
+#include "tests/support/LoadedLibrary.h"
 #include "tests/support/ManagerFixture.h"
 
 namespace lumo_test {
@@ -31,7 +31,7 @@ class EntryTest : public ::testing::Test {
  protected:
   EntryTest() {
     simengine::Reset();
-    library = std::make_unique<LoadedLibrary>();
+    library = std::make_unique<LoadedLibrary>(LUMO_MEDIA_PATH);
   }
   ~EntryTest() override {
     library.reset();
@@ -141,13 +141,13 @@ TEST_F(EntryTest, UnloadingDestroysTheManagerExactlyOnce) {
   manager->Init("logs", 1);
   Calls();
   library->Unload();
-  EXPECT_FALSE(LoadedLibrary::IsMapped());
+  EXPECT_FALSE(LoadedLibrary::IsMapped(LUMO_MEDIA_PATH));
   EXPECT_EQ(Calls(), kDestroyedAfterInit);
 }
 
 TEST_F(EntryTest, UnloadingWithoutCreateInstanceDestroysNothing) {
   library->Unload();
-  EXPECT_FALSE(LoadedLibrary::IsMapped());
+  EXPECT_FALSE(LoadedLibrary::IsMapped(LUMO_MEDIA_PATH));
   EXPECT_THAT(Calls(), IsEmpty());
 }
 
@@ -156,7 +156,7 @@ TEST_F(EntryTest, LoadingAgainGivesAFreshManager) {
   library.reset();
   EXPECT_EQ(Calls().front(), "OrvoEngine::SetLogDirPath(\"logs\")");
 
-  library = std::make_unique<LoadedLibrary>();
+  library = std::make_unique<LoadedLibrary>(LUMO_MEDIA_PATH);
   // A fresh manager is not initialised, so its Init starts a second engine.
   Create()->Init("logs", 1);
   EXPECT_EQ(simengine::EngineCount(), 2);

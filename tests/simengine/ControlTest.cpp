@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -124,6 +125,21 @@ TEST_F(ControlTest, ConfiguredResultsAnswerEveryLaterCallOfThatOperation) {
   EXPECT_EQ(engine->EndPreview(), 0);
   simengine::Reset();
   EXPECT_EQ(engine->BeginPreview(), 0);
+}
+
+TEST_F(ControlTest, ResultForAnUnknownOperationThrowsNamingItAndChangesNothing) {
+  // A misspelling, another case, a trailing space, the empty name, and GetCount,
+  // whose answer is the list's count.
+  for (const std::string name : {"BeginPreveiw", "beginpreview", "BeginPreview ", "", "GetCount"}) {
+    SCOPED_TRACE(name);
+    try {
+      simengine::SetResult(name, -3);
+      ADD_FAILURE() << "no exception";
+    } catch (const std::invalid_argument& error) {
+      EXPECT_THAT(error.what(), testing::HasSubstr("\"" + name + "\""));
+    }
+    EXPECT_EQ(engine->BeginPreview(), 0);
+  }
 }
 
 TEST_F(ControlTest, ListsAreSnapshotsOfTheConfiguredItems) {

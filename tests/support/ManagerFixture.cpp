@@ -23,6 +23,4 @@ OrvoRTCSdk::OrvoEngineEventListener* EngineSide(RtcManager& manager) {
   return static_cast<OrvoRTCSdk::OrvoEngineEventListener*>(&manager);
 }
 
-std::string Quoted(const std::string& text) { return simengine::FormatText(text.c_str()); }
-
 }  // namespace lumo_test

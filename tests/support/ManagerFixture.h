@@ -10,6 +10,7 @@
 
 #include "manager/RtcManager.h"
 #include "simengine/SimControl.h"
+#include "tests/support/RecordingListener.h"  // Quoted()
 
 namespace lumo_test {
 
@@ -30,8 +31,5 @@ class ManagerTest : public ::testing::Test {
 
 // The engine-listener base of a manager, as the engine sees it.
 OrvoRTCSdk::OrvoEngineEventListener* EngineSide(RtcManager& manager);
-
-// A text as the stand-in writes it in the trace: "abc", with escapes (up to a NUL).
-std::string Quoted(const std::string& text);
 
 }  // namespace lumo_test

@@ -1,44 +1,45 @@
 #include "tests/support/RecordingListener.h"
 
-#include <initializer_list>
 #include <utility>
-
-#include "tests/support/ManagerFixture.h"
 
 namespace lumo_test {
 
 namespace {
 
-// "name(arg, arg, ...)" from arguments already written as text.
-std::string Line(const char* name, std::initializer_list<std::string> arguments) {
-  std::string line = name;
-  line += '(';
+std::string Joined(const char* open, const std::vector<std::string>& items, const char* close) {
+  std::string out = open;
   const char* separator = "";
-  for (const std::string& argument : arguments) {
-    line += separator;
-    line += argument;
+  for (const std::string& item : items) {
+    out += separator;
+    out += item;
     separator = ", ";
   }
-  return line + ')';
-}
-
-std::string Number(int value) { return std::to_string(value); }
-
-// "{v1, v2, ...}", optionally led by a quoted text.
-template <typename... Values>
-std::string Braced(const Values&... values) {
-  std::string out = "{";
-  const char* separator = "";
-  ((out += separator, out += values, separator = ", "), ...);
-  return out + '}';
-}
-
-std::string Entry(const EventEntry& entry) {
-  return Braced(Quoted(entry.text), std::string(entry.flag ? "true" : "false"), Number(entry.value1),
-                Number(entry.value2));
+  return out + close;
 }
 
 }  // namespace
+
+std::string Number(int value) { return std::to_string(value); }
+
+std::string Braced(std::initializer_list<std::string> values) {
+  return Joined("{", std::vector<std::string>(values), "}");
+}
+
+std::string Braced(const std::vector<std::string>& values) { return Joined("{", values, "}"); }
+
+std::string Entries(const std::vector<EventEntry>& entries) {
+  std::vector<std::string> items;
+  items.reserve(entries.size());
+  for (const EventEntry& entry : entries) {
+    items.push_back(
+        Braced({Quoted(entry.text), entry.flag ? "true" : "false", Number(entry.value1), Number(entry.value2)}));
+  }
+  return Joined("[", items, "]");
+}
+
+std::string Line(const std::string& name, std::initializer_list<std::string> arguments) {
+  return name + Joined("(", std::vector<std::string>(arguments), ")");
+}
 
 std::vector<std::string> RecordingListener::Calls() const {
   const std::lock_guard<std::mutex> lock(mutex_);
@@ -71,15 +72,7 @@ void RecordingListener::OnTextTwoValuesEventA(const std::string& text, int a, in
 }
 
 void RecordingListener::OnEntryListEvent(const std::vector<EventEntry>& entries, int a) {
-  std::string list = "[";
-  const char* separator = "";
-  for (const EventEntry& entry : entries) {
-    list += separator;
-    list += Entry(entry);
-    separator = ", ";
-  }
-  list += ']';
-  Hear(Line("OnEntryListEvent", {list, Number(a)}));
+  Hear(Line("OnEntryListEvent", {Entries(entries), Number(a)}));
 }
 
 void RecordingListener::OnTextTwoValuesEventB(const std::string& text, int a, int b) {
@@ -131,30 +124,30 @@ void RecordingListener::OnValueEvent(int a) { Hear(Line("OnValueEvent", {Number(
 void RecordingListener::OnRecordEventA(const EventRecordA& r) {
   const auto n = Number;
   Hear(Line("OnRecordEventA",
-            {Braced(n(r.value1), n(r.value2), n(r.value3), n(r.value4), n(r.value5), n(r.value6), n(r.value7),
-                    n(r.value8), n(r.value9), n(r.value10), n(r.value11), n(r.value12), n(r.value13), n(r.value14),
-                    n(r.value15), n(r.value16), n(r.value17), n(r.value18), n(r.value19), n(r.value20), n(r.value21),
-                    n(r.value22), n(r.value23), n(r.value24), n(r.value25), n(r.value26), n(r.value27), n(r.value28),
-                    n(r.value29), n(r.value30))}));
+            {Braced({n(r.value1),  n(r.value2),  n(r.value3),  n(r.value4),  n(r.value5),  n(r.value6),
+                     n(r.value7),  n(r.value8),  n(r.value9),  n(r.value10), n(r.value11), n(r.value12),
+                     n(r.value13), n(r.value14), n(r.value15), n(r.value16), n(r.value17), n(r.value18),
+                     n(r.value19), n(r.value20), n(r.value21), n(r.value22), n(r.value23), n(r.value24),
+                     n(r.value25), n(r.value26), n(r.value27), n(r.value28), n(r.value29), n(r.value30)})}));
 }
 
 void RecordingListener::OnRecordEventB(const EventRecordB& r) {
-  Hear(Line("OnRecordEventB", {Braced(Number(r.value1), Number(r.value2), Number(r.value3), Number(r.value4))}));
+  Hear(Line("OnRecordEventB", {Braced({Number(r.value1), Number(r.value2), Number(r.value3), Number(r.value4)})}));
 }
 
 void RecordingListener::OnRecordEventC(const EventRecordC& r) {
   Hear(Line("OnRecordEventC",
-            {Braced(Number(r.value1), Number(r.value2), Number(r.value3), Number(r.value4), Number(r.value5))}));
+            {Braced({Number(r.value1), Number(r.value2), Number(r.value3), Number(r.value4), Number(r.value5)})}));
 }
 
 void RecordingListener::OnTextRecordEventA(const TextEventRecordA& r) {
-  Hear(Line("OnTextRecordEventA", {Braced(Quoted(r.text), Number(r.value1), Number(r.value2), Number(r.value3),
-                                          Number(r.value4), Number(r.value5), Number(r.value6))}));
+  Hear(Line("OnTextRecordEventA", {Braced({Quoted(r.text), Number(r.value1), Number(r.value2), Number(r.value3),
+                                           Number(r.value4), Number(r.value5), Number(r.value6)})}));
 }
 
 void RecordingListener::OnTextRecordEventB(const TextEventRecordB& r) {
-  Hear(Line("OnTextRecordEventB", {Braced(Quoted(r.text), Number(r.value1), Number(r.value2), Number(r.value3),
-                                          Number(r.value4), Number(r.value5), Number(r.value6), Number(r.value7))}));
+  Hear(Line("OnTextRecordEventB", {Braced({Quoted(r.text), Number(r.value1), Number(r.value2), Number(r.value3),
+                                           Number(r.value4), Number(r.value5), Number(r.value6), Number(r.value7)})}));
 }
 
 void RecordingListener::OnUserValueEventA(const std::string& userId, int a) {

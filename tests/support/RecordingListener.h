@@ -1,13 +1,16 @@
-// A host listener that writes down every call it hears, one text line each:
+// The one host-listener double of this repository, for tests and fuzz checks: it
+// writes down every call it hears, one text line each:
 //   OnJoinChannelResult(-1, "", 7)
 //   OnEntryListEvent([{"a", true, 1, 2}, {"", false, 3, 4}], 9)
 //   OnRecordEventB({1, 2, 3, 4})
 //   OnTextRecordEventA({"t", 0, 0, 0, 0, 0, 0})
-// Texts are written by Quoted() (tests/support/ManagerFixture.h). Safe to call from
-// several threads at once.
+// Texts are written by Quoted(), as the stand-in writes them in its trace. The
+// helpers below build a line the same way, for the lines a check expects. Safe to
+// call from several threads at once. It needs no GoogleTest.
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <type_traits>
@@ -23,6 +26,17 @@ using tessaro::lumo::EventRecordB;
 using tessaro::lumo::EventRecordC;
 using tessaro::lumo::TextEventRecordA;
 using tessaro::lumo::TextEventRecordB;
+
+// A text as the stand-in writes it in the trace: "abc", with escapes (up to a NUL).
+std::string Quoted(const std::string& text);
+std::string Number(int value);
+// "{v1, v2, ...}" of values already written as text.
+std::string Braced(std::initializer_list<std::string> values);
+std::string Braced(const std::vector<std::string>& values);
+// "[{"text", true, 1, 2}, ...]"
+std::string Entries(const std::vector<EventEntry>& entries);
+// "name(arg, arg, ...)" of arguments already written as text.
+std::string Line(const std::string& name, std::initializer_list<std::string> arguments);
 
 class RecordingListener : public tessaro::lumo::RtcMediaEventListener {
  public:

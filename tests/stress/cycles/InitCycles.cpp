@@ -2,25 +2,15 @@
 // times through one manager (a few commands each time), then unloads the library
 // and checks that it is really gone. Run under valgrind
 // by ./dev.sh leaks: whatever the library leaks over the cycles shows there.
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <string>
 
 #include "entry/LumoMedia.h"
+#include "tests/support/LoadedLibrary.h"
 
 namespace {
 
 constexpr int kCycles = 1000;
-
-bool StillLoaded(const char* path) {
-  void* handle = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
-  if (handle == nullptr) {
-    return false;
-  }
-  dlclose(handle);
-  return true;
-}
 
 void Cycle(tessaro::lumo::RtcManager& manager, ReleaseInstanceFunction release, int cycle) {
   manager.Init("logs/cycle" + std::to_string(cycle), cycle % 7 - 1);
@@ -46,13 +36,13 @@ void Cycle(tessaro::lumo::RtcManager& manager, ReleaseInstanceFunction release, 
 }  // namespace
 
 int main() {
-  void* library = dlopen(LUMO_MEDIA_PATH, RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) {
-    std::fprintf(stderr, "cannot load %s: %s\n", LUMO_MEDIA_PATH, dlerror());
+  lumo_test::LoadedLibrary library(LUMO_MEDIA_PATH);
+  if (!library.loaded()) {
+    std::fprintf(stderr, "cannot load %s: %s\n", LUMO_MEDIA_PATH, library.error().c_str());
     return 1;
   }
-  const auto create = reinterpret_cast<CreateInstanceFunction>(dlsym(library, "CreateInstance"));
-  const auto release = reinterpret_cast<ReleaseInstanceFunction>(dlsym(library, "ReleaseInstance"));
+  const CreateInstanceFunction create = library.createInstance();
+  const ReleaseInstanceFunction release = library.releaseInstance();
   if (create == nullptr || release == nullptr) {
     std::fprintf(stderr, "the entry points are missing\n");
     return 1;
@@ -61,14 +51,14 @@ int main() {
   for (int cycle = 0; cycle < kCycles; ++cycle) {
     Cycle(*manager, release, cycle);
   }
-  dlclose(library);
-  if (StillLoaded(LUMO_MEDIA_PATH)) {
+  library.Unload();
+  if (lumo_test::LoadedLibrary::IsMapped(LUMO_MEDIA_PATH)) {
     std::fprintf(stderr, "the library stayed loaded after dlclose\n");
     return 1;
   }
   // The stand-in engine may stay: GNU unique symbols from the standard library's
   // templates pin it, and its never-destroyed state then stays reachable.
   std::printf("init-cycles: %d Init/Uninit cycles, then the library unloaded (engine library %s)\n", kCycles,
-              StillLoaded(ORVO_RTC_PATH) ? "still loaded" : "unloaded too");
+              lumo_test::LoadedLibrary::IsMapped(ORVO_RTC_PATH) ? "still loaded" : "unloaded too");
   return 0;
 }
