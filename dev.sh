@@ -18,8 +18,8 @@
 #   ./dev.sh leaks         valgrind memcheck over every test executable and 1,000 Init/Uninit cycles
 #                          followed by unloading the library (preset dev)
 #   ./dev.sh tidy          clang-tidy (.clang-tidy) over our sources, with the dev build's compile commands
-#   ./dev.sh format        clang-format -i every tracked .h and .cpp file
-#   ./dev.sh format-check  fail if clang-format would change any tracked file
+#   ./dev.sh format        clang-format -i every tracked .h, .c and .cpp file
+#   ./dev.sh format-check  fail if clang-format would change any tracked .h, .c or .cpp file
 #   ./dev.sh setup         install everything the verbs above need
 set -euo pipefail
 
@@ -211,7 +211,7 @@ run_memcheck() {
 # The tracked C++ sources and headers, NUL-separated.
 tracked_sources() {
   # safe.directory: a clone owned by another user (as in CI) is still listed.
-  git -c safe.directory="$PWD" ls-files -z -- '*.h' '*.cpp'
+  git -c safe.directory="$PWD" ls-files -z -- '*.h' '*.c' '*.cpp'
 }
 
 run_clang_format() {
@@ -314,7 +314,7 @@ case "${1:-}" in
     ;;
   format-check)
     run_clang_format --dry-run --Werror
-    echo "dev.sh: every tracked .h and .cpp file is formatted"
+    echo "dev.sh: every tracked .h, .c and .cpp file is formatted"
     ;;
   setup)
     ensure_packages "${BUILD_PACKAGES[@]}" "${FORMAT_PACKAGES[@]}"

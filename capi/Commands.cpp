@@ -31,16 +31,16 @@ lumo_status Share(lumo_media* media, int32_t sourceId, const lumo_share_region* 
 // A device selection by the host's text.
 lumo_status Select(lumo_media* media, const char* device, int32_t length, int32_t* result,
                    int (RtcManager::*select)(const std::string&)) {
-  return WithText(media, device, length,
-                  [&](RtcManager& manager, const std::string& text) { return Answer((manager.*select)(text), result); });
+  return WithText(media, device, length, [&](RtcManager& manager, const std::string& text) {
+    return Answer((manager.*select)(text), result);
+  });
 }
 
 // A user's remote view operation with an int answer.
 lumo_status ForUser(lumo_media* media, const char* user, int32_t length, int32_t* result,
                     int (RtcManager::*operation)(const std::string&)) {
-  return WithText(media, user, length, [&](RtcManager& manager, const std::string& id) {
-    return Answer((manager.*operation)(id), result);
-  });
+  return WithText(media, user, length,
+                  [&](RtcManager& manager, const std::string& id) { return Answer((manager.*operation)(id), result); });
 }
 
 }  // namespace

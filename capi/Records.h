@@ -1,6 +1,11 @@
 // The host's records, read from their C structs (size first).
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
 #include "capi/lumo_media_c.h"
 #include "manager/RtcMediaManager.h"
 
@@ -17,6 +22,17 @@ lumo_status ReadShareRegion(const lumo_share_region* in, ShareRegion& region);
 template <typename T>
 lumo_status CopyRecord(const T* in, std::uint32_t firstVersionSize, T& out);
 
-}  // namespace tessaro::lumo::capi
+template <typename T>
+lumo_status CopyRecord(const T* in, std::uint32_t firstVersionSize, T& out) {
+  if (in == nullptr) {
+    return LUMO_ERROR_NULL_ARGUMENT;
+  }
+  if (in->size < firstVersionSize) {
+    return LUMO_ERROR_RECORD_SIZE;
+  }
+  out = T{};
+  std::memcpy(&out, in, std::min<std::size_t>(in->size, sizeof(T)));
+  return LUMO_OK;
+}
 
-#include "capi/Records.inl"
+}  // namespace tessaro::lumo::capi

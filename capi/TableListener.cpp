@@ -102,18 +102,18 @@ void TableListener::OnRecordEventC(const EventRecordC& record) {
 }
 
 void TableListener::OnTextRecordEventA(const TextEventRecordA& record) {
-  const lumo_text_event_record_a out{record.text.c_str(),
-                                     LengthOf(record.text),
-                                     {record.value1, record.value2, record.value3, record.value4, record.value5,
-                                      record.value6}};
+  const lumo_text_event_record_a out{
+      record.text.c_str(),
+      LengthOf(record.text),
+      {record.value1, record.value2, record.value3, record.value4, record.value5, record.value6}};
   Call(&lumo_event_table::on_text_record_event_a, &out);
 }
 
 void TableListener::OnTextRecordEventB(const TextEventRecordB& record) {
-  const lumo_text_event_record_b out{record.text.c_str(),
-                                     LengthOf(record.text),
-                                     {record.value1, record.value2, record.value3, record.value4, record.value5,
-                                      record.value6, record.value7}};
+  const lumo_text_event_record_b out{
+      record.text.c_str(),
+      LengthOf(record.text),
+      {record.value1, record.value2, record.value3, record.value4, record.value5, record.value6, record.value7}};
   Call(&lumo_event_table::on_text_record_event_b, &out);
 }
 

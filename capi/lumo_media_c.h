@@ -120,8 +120,8 @@ LUMO_C_API lumo_status LUMO_C_CALL lumo_uninit(lumo_media* media);
 
 LUMO_C_API lumo_status LUMO_C_CALL lumo_set_local_view(lumo_media* media, void* view);
 /* Stores a remote user's camera window for the next lumo_show_remote_video. */
-LUMO_C_API lumo_status LUMO_C_CALL lumo_set_remote_view(lumo_media* media, const char* user_id,
-                                                        int32_t user_id_length, void* view);
+LUMO_C_API lumo_status LUMO_C_CALL lumo_set_remote_view(lumo_media* media, const char* user_id, int32_t user_id_length,
+                                                        void* view);
 /* Stores the one window for every remote screen share. */
 LUMO_C_API lumo_status LUMO_C_CALL lumo_set_screen_view(lumo_media* media, void* view);
 
@@ -207,8 +207,8 @@ LUMO_C_API lumo_status LUMO_C_CALL lumo_set_playout_level(lumo_media* media, int
 LUMO_C_API lumo_status LUMO_C_CALL lumo_get_playout_level(lumo_media* media, int32_t* result);
 LUMO_C_API lumo_status LUMO_C_CALL lumo_get_camera_devices(lumo_media* media, lumo_list** list);
 LUMO_C_API int32_t LUMO_C_CALL lumo_get_current_camera(lumo_media* media, char* buffer, int32_t capacity);
-LUMO_C_API lumo_status LUMO_C_CALL lumo_set_current_camera(lumo_media* media, const char* device,
-                                                           int32_t device_length, int32_t* result);
+LUMO_C_API lumo_status LUMO_C_CALL lumo_set_current_camera(lumo_media* media, const char* device, int32_t device_length,
+                                                           int32_t* result);
 
 /* ---- Screen sharing and forwarded engine commands ---- */
 
@@ -292,8 +292,8 @@ typedef struct lumo_event_table {
   void(LUMO_C_CALL* on_value_text_event_b)(void* user, int32_t a, const char* text, int32_t text_length);
   void(LUMO_C_CALL* on_signal_event_a)(void* user);
   void(LUMO_C_CALL* on_signal_event_b)(void* user);
-  void(LUMO_C_CALL* on_text_four_values_event)(void* user, const char* text, int32_t text_length, int32_t a,
-                                               int32_t b, int32_t c, int32_t d);
+  void(LUMO_C_CALL* on_text_four_values_event)(void* user, const char* text, int32_t text_length, int32_t a, int32_t b,
+                                               int32_t c, int32_t d);
   void(LUMO_C_CALL* on_three_values_event)(void* user, int32_t a, int32_t b, int32_t c);
   void(LUMO_C_CALL* on_signal_event_c)(void* user);
   void(LUMO_C_CALL* on_signal_event_d)(void* user);

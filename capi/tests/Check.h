@@ -27,24 +27,24 @@ const char* check_format(const char* format, ...);
  * what comes before the '*'. */
 void check_lines(const char* actual, const char* const* expected, const char* file, int line);
 
-#define CHECK(condition)                                          \
-  do {                                                            \
+#define CHECK(condition)                                                  \
+  do {                                                                    \
     if (!(condition)) check_failed(__FILE__, __LINE__, "%s", #condition); \
   } while (0)
 
-#define CHECK_INT(actual, expected)                                                                 \
-  do {                                                                                              \
-    const long long actual_ = (long long)(actual), expected_ = (long long)(expected);               \
-    if (actual_ != expected_)                                                                       \
-      check_failed(__FILE__, __LINE__, "%s is %lld, expected %lld", #actual, actual_, expected_);   \
+#define CHECK_INT(actual, expected)                                                               \
+  do {                                                                                            \
+    const long long actual_ = (long long)(actual), expected_ = (long long)(expected);             \
+    if (actual_ != expected_)                                                                     \
+      check_failed(__FILE__, __LINE__, "%s is %lld, expected %lld", #actual, actual_, expected_); \
   } while (0)
 
-#define CHECK_TEXT(actual, expected)                                                                          \
-  do {                                                                                                        \
-    const char *actual_ = (actual), *expected_ = (expected);                                                  \
-    if (actual_ == NULL || strcmp(actual_, expected_) != 0)                                                   \
+#define CHECK_TEXT(actual, expected)                                                                           \
+  do {                                                                                                         \
+    const char *actual_ = (actual), *expected_ = (expected);                                                   \
+    if (actual_ == NULL || strcmp(actual_, expected_) != 0)                                                    \
       check_failed(__FILE__, __LINE__, "%s is \"%s\", expected \"%s\"", #actual, actual_ ? actual_ : "(null)", \
-                   expected_);                                                                                \
+                   expected_);                                                                                 \
   } while (0)
 
 #define CHECK_LINES(actual, ...) check_lines((actual), (const char* const[]){__VA_ARGS__, NULL}, __FILE__, __LINE__)

@@ -80,7 +80,9 @@ static lumo_status show_alice(lumo_media* media, int32_t* result) {
 static lumo_status show_al_nul_ice(lumo_media* media, int32_t* result) {
   return lumo_show_remote_video(media, "al\0ice", 6, result);
 }
-static lumo_status show_al(lumo_media* media, int32_t* result) { return lumo_show_remote_video(media, "al", 2, result); }
+static lumo_status show_al(lumo_media* media, int32_t* result) {
+  return lumo_show_remote_video(media, "al", 2, result);
+}
 static lumo_status hide_alice(lumo_media* media, int32_t* result) {
   *result = 0;
   return lumo_hide_remote_video(media, "alice", 5);
@@ -164,7 +166,9 @@ static lumo_status command_b(lumo_media* media, int32_t* result) {
 static lumo_status command_c(lumo_media* media, int32_t* result) {
   return lumo_forward_engine_command_c(media, INT32_MIN, result);
 }
-static lumo_status command_d(lumo_media* media, int32_t* result) { return lumo_forward_engine_command_d(media, result); }
+static lumo_status command_d(lumo_media* media, int32_t* result) {
+  return lumo_forward_engine_command_d(media, result);
+}
 static lumo_status command_e(lumo_media* media, int32_t* result) {
   return lumo_forward_engine_command_e(media, -123, result);
 }
@@ -197,8 +201,7 @@ static const command_case kCommands[] = {
      start_preview,
      42,
      {"engine1.SetupLocalView({viewHandle=0x10 displayMode=2 enableFlag=1 zeros=yes}, 1)",
-      "engine1.SetVideoEncoding({width=480 height=360 frameRate=15 bitRate=512 zeros=yes})",
-      "engine1.BeginPreview()"}},
+      "engine1.SetVideoEncoding({width=480 height=360 frameRate=15 bitRate=512 zeros=yes})", "engine1.BeginPreview()"}},
     {"StartPreviewWithoutLocalWindowCallsNothing", NULL, start_preview, -1, {NULL}},
     {"StopPreviewReturnsEndPreviewResult", end_preview_answers_eight, stop_preview, 8, {"engine1.EndPreview()"}},
     {"JoinSetsLogLevelThenOptionsThenEntersWithTextsOfTheirLengths",
@@ -243,8 +246,9 @@ static const command_case kCommands[] = {
      screen_window_and_results,
      show_screen,
      13,
-     {"engine1.SubscribeRemoteVideo(\"bob\", 2, true)", "engine1.SetupRemoteView({viewHandle=0x10 displayMode=2 "
-                                                        "enableFlag=1 zeros=yes}, \"bob\", 2)"}},
+     {"engine1.SubscribeRemoteVideo(\"bob\", 2, true)",
+      "engine1.SetupRemoteView({viewHandle=0x10 displayMode=2 "
+      "enableFlag=1 zeros=yes}, \"bob\", 2)"}},
     {"HideRemoteScreenDetachesThenReturnsUnsubscribeResult",
      screen_window_and_results,
      hide_screen,
@@ -314,17 +318,28 @@ typedef struct fixed_answer {
 } fixed_answer;
 
 static const fixed_answer kWithoutEngine[] = {
-    {"StartPreview", start_preview, -1},     {"StopPreview", stop_preview, -1},
-    {"LeaveChannel", leave_channel, -1},     {"ShowRemoteVideo", show_alice, -1},
-    {"HideRemoteVideo", hide_alice, 0},      {"ShowRemoteScreen", show_screen, -1},
-    {"HideRemoteScreen", hide_screen, -1},   {"SetCurrentRecordingDevice", select_recording, -1},
-    {"SetCurrentPlayoutDevice", select_playout, -1}, {"SetCurrentCamera", select_camera, -1},
-    {"SetRecordingLevel", set_recording_level, 0},   {"SetPlayoutLevel", set_playout_level, 0},
-    {"GetRecordingLevel", get_recording_level, 0},   {"GetPlayoutLevel", get_playout_level, 0},
-    {"ShareScreenSourceA", share_a, -1},     {"ShareScreenSourceB", share_b, -1},
-    {"ForwardEngineCommandA", command_a, -1}, {"ForwardEngineCommandB", command_b, -1},
-    {"ForwardEngineCommandC", command_c, -1}, {"ForwardEngineCommandD", command_d, -1},
-    {"ForwardEngineCommandE", command_e, -1}, {"ForwardEngineCommandF", command_f, -1},
+    {"StartPreview", start_preview, -1},
+    {"StopPreview", stop_preview, -1},
+    {"LeaveChannel", leave_channel, -1},
+    {"ShowRemoteVideo", show_alice, -1},
+    {"HideRemoteVideo", hide_alice, 0},
+    {"ShowRemoteScreen", show_screen, -1},
+    {"HideRemoteScreen", hide_screen, -1},
+    {"SetCurrentRecordingDevice", select_recording, -1},
+    {"SetCurrentPlayoutDevice", select_playout, -1},
+    {"SetCurrentCamera", select_camera, -1},
+    {"SetRecordingLevel", set_recording_level, 0},
+    {"SetPlayoutLevel", set_playout_level, 0},
+    {"GetRecordingLevel", get_recording_level, 0},
+    {"GetPlayoutLevel", get_playout_level, 0},
+    {"ShareScreenSourceA", share_a, -1},
+    {"ShareScreenSourceB", share_b, -1},
+    {"ForwardEngineCommandA", command_a, -1},
+    {"ForwardEngineCommandB", command_b, -1},
+    {"ForwardEngineCommandC", command_c, -1},
+    {"ForwardEngineCommandD", command_d, -1},
+    {"ForwardEngineCommandE", command_e, -1},
+    {"ForwardEngineCommandF", command_f, -1},
     {"Windows", set_windows_and_profile, 0},
 };
 
@@ -467,8 +482,8 @@ static void screen_sources_fetch_each_item_twice(const void* data) {
               "sources1.GetCount() -> 2", "sources1.Release()");
   CHECK_INT(lumo_get_screen_share_sources(fixture_media(), 3, &list), LUMO_OK);
   lumo_list_free(list);
-  CHECK_LINES(fixture_calls(), "engine1.GetScreenShareSourceList(false) -> sources2", "sources2.GetCount() -> 2*",
-              "*", "*", "*", "*", "*", "*", "sources2.Release()");
+  CHECK_LINES(fixture_calls(), "engine1.GetScreenShareSourceList(false) -> sources2", "sources2.GetCount() -> 2*", "*",
+              "*", "*", "*", "*", "*", "sources2.Release()");
 }
 
 static void first_init_makes_the_whole_start_up(const void* data) {
@@ -497,8 +512,8 @@ static void instance_is_one_manager_and_release_only_uninits(const void* data) {
   lumo_release_instance(NULL);
   CHECK_NO_CALLS();
   CHECK_INT(lumo_init(media, "logs", -1, 0), LUMO_OK);
-  CHECK_LINES(fixture_calls(), "OrvoEngine::SetLogDirPath(\"logs\")", "OrvoEngine::SetLogLevel(3)", "*", "*", "*",
-              "*", "*", "*", "audio1.Release()", "video1.Release()", "*");
+  CHECK_LINES(fixture_calls(), "OrvoEngine::SetLogDirPath(\"logs\")", "OrvoEngine::SetLogLevel(3)", "*", "*", "*", "*",
+              "*", "*", "audio1.Release()", "video1.Release()", "*");
 }
 
 #define COUNT(array) (sizeof(array) / sizeof((array)[0]))
@@ -531,7 +546,7 @@ int main(int argc, char** argv) {
                                 without_engine_every_command_answers_fixed_without_call, NULL};
   cases[count++] = (check_case){"WithoutEngineJoinOnlySetsLogLevel", without_engine_join_only_sets_log_level, NULL};
   cases[count++] = (check_case){"VersionMatchesHeader", version_matches_header, NULL};
-  cases[count++] = (check_case){"InstanceIsOneManagerAndReleaseOnlyUninits",
-                                instance_is_one_manager_and_release_only_uninits, NULL};
+  cases[count++] =
+      (check_case){"InstanceIsOneManagerAndReleaseOnlyUninits", instance_is_one_manager_and_release_only_uninits, NULL};
   return check_run(cases, count, argc, argv);
 }

@@ -66,11 +66,22 @@ const std::map<std::string, void (*)(Engine&)>& SampleEvents() {
          }
          e.OnRecordEventA(record);
        }},
-      {"RecordEventB", [](Engine& e) { e.OnRecordEventB(EngineEventRecordB{{-271, 272, 273, 274}}); }},
-      {"TextRecordEventA", [](Engine& e) { e.OnTextRecordEventA(EngineTextEventRecordA{"tra", {1, 2, 3, 4, 5, 6}}); }},
-      {"RecordEventC", [](Engine& e) { e.OnRecordEventC(EngineEventRecordC{{291, 292, -293, 294, 295}}); }},
+      {"RecordEventB",
+       [](Engine& e) {
+         e.OnRecordEventB(EngineEventRecordB{{-271, 272, 273, 274}});
+       }},
+      {"TextRecordEventA",
+       [](Engine& e) {
+         e.OnTextRecordEventA(EngineTextEventRecordA{"tra", {1, 2, 3, 4, 5, 6}});
+       }},
+      {"RecordEventC",
+       [](Engine& e) {
+         e.OnRecordEventC(EngineEventRecordC{{291, 292, -293, 294, 295}});
+       }},
       {"TextRecordEventB",
-       [](Engine& e) { e.OnTextRecordEventB(EngineTextEventRecordB{"trb\xaa", {1, 2, 3, 4, 5, 6, 7}}); }},
+       [](Engine& e) {
+         e.OnTextRecordEventB(EngineTextEventRecordB{"trb\xaa", {1, 2, 3, 4, 5, 6, 7}});
+       }},
       {"TextTwoValuesEventC", [](Engine& e) { e.OnTextTwoValuesEventC("t2c", -321, 322); }},
       {"TextValueEventA", [](Engine& e) { e.OnTextValueEventA("tva", 331); }},
       {"IgnoredEventA", [](Engine& e) { e.OnIgnoredEventA(21, 22); }},
