@@ -6,6 +6,9 @@
 #   ./dev.sh test          configure, build and run every test (preset dev)
 #   ./dev.sh test-linux32  the whole suite built with g++ -m32 (preset linux32)
 #   ./dev.sh test-win32    the whole suite as 32-bit Windows binaries under wine, then the demo
+#   ./dev.sh test-c-hosts  the C interface's hosts: the Python ctypes session (preset dev), then
+#                          lumo-c-host built with clang-cl for the Microsoft ABI, under wine
+#                          against the win32 build's DLLs (preset win32)
 #   ./dev.sh package       install into a temporary prefix, then build and run examples/ against it only
 #   ./dev.sh abi-check     fail if the host-facing ABI differs from abi/liblumo_media.abi
 #   ./dev.sh abi-baseline  rewrite abi/liblumo_media.abi after a deliberate ABI change
@@ -34,6 +37,8 @@ BENCH_PACKAGES=(libbenchmark-dev)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev llvm-14)
 LEAK_PACKAGES=(valgrind)
 TIDY_PACKAGES=(clang-tidy)
+PYTHON_PACKAGES=(python3) # Debian's /usr/bin/python3, for the C interface's ctypes session
+MSVC_HOST_PACKAGES=(clang-tools-14 lld-14 libwine-dev:i386)
 ABI_BASELINE=abi/liblumo_media.abi
 DEV_BUILD_DIR=build/dev # binaryDir of the dev preset
 RELEASE_BUILD_DIR=build/release # binaryDir of the release preset
@@ -120,7 +125,7 @@ write_abi() {
 }
 
 configure_dev() {
-  ensure_packages "${BUILD_PACKAGES[@]}"
+  ensure_packages "${BUILD_PACKAGES[@]}" "${PYTHON_PACKAGES[@]}"
   cmake --preset dev
 }
 
@@ -247,6 +252,21 @@ case "${1:-}" in
     # The demo host on the production target, under wine.
     WINEPATH="/usr/lib/gcc/i686-w64-mingw32/12-posix;/usr/i686-w64-mingw32/lib" WINEDEBUG=-all \
       WINEDLLOVERRIDES="mscoree,mshtml=" wine build/win32/bin/lumo-demo.exe
+    ;;
+  test-c-hosts)
+    configure_dev
+    cmake --build --preset dev --target lumo_media_c lumo_sim_control
+    /usr/bin/python3 capi/python/lumo_session.py "$DEV_BUILD_DIR/capi/liblumo_media_c.so" \
+      "$DEV_BUILD_DIR/capi/tests/liblumo_sim_control.so"
+    ensure_i386_architecture
+    ensure_packages "${WIN32_PACKAGES[@]}" "${MSVC_HOST_PACKAGES[@]}"
+    cmake --preset win32
+    cmake --build --preset win32 --target lumo_media_c lumo_sim_control
+    capi/host/build-msvc-host.sh build/win32/bin/lumo-c-host-msvc.exe
+    # The Microsoft-ABI host loads lumo_media_c.dll, which uses lumo_media.dll and the
+    # stand-in OrvoRTCSdk.dll; the mingw runtime DLLs come from WINEPATH.
+    (cd build/win32/bin && WINEPATH="/usr/lib/gcc/i686-w64-mingw32/12-posix;/usr/i686-w64-mingw32/lib" \
+      WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wine lumo-c-host-msvc.exe)
     ;;
   package)
     check_package
