@@ -326,7 +326,7 @@ case "${1:-}" in
     configure_dev
     # Every unit of ours in the dev build's compile commands; headers by .clang-tidy.
     run-clang-tidy -p "$DEV_BUILD_DIR" -quiet -j "$(nproc)" \
-      "^$PWD/(manager|commands|events|entry|simengine|tests|demo|fuzz|bench|examples)/"
+      "^$PWD/(manager|commands|events|entry|simengine|tests|demo|fuzz|bench|examples|capi)/"
     echo "dev.sh: clang-tidy found nothing in our sources"
     ;;
   format)

@@ -1,8 +1,3 @@
-/* clock_gettime and CLOCK_REALTIME under -std=c99. */
-#if !defined(_WIN32)
-#define _POSIX_C_SOURCE 200809L
-#endif
-
 #include "capi/host/HostPlatform.h"
 
 #include <stdlib.h>

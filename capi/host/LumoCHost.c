@@ -41,11 +41,19 @@ typedef struct lumo_api {
 } lumo_api;
 
 static const char* const kApiNames[] = {
-    "lumo_version",       "lumo_create_instance",       "lumo_release_instance",
-    "lumo_init",          "lumo_set_listener",          "lumo_get_recording_devices",
-    "lumo_get_current_recording_device",                "lumo_get_camera_devices",
-    "lumo_set_current_camera",                          "lumo_list_free",
-    "lumo_set_local_view", "lumo_start_preview",        "lumo_join_channel",
+    "lumo_version",
+    "lumo_create_instance",
+    "lumo_release_instance",
+    "lumo_init",
+    "lumo_set_listener",
+    "lumo_get_recording_devices",
+    "lumo_get_current_recording_device",
+    "lumo_get_camera_devices",
+    "lumo_set_current_camera",
+    "lumo_list_free",
+    "lumo_set_local_view",
+    "lumo_start_preview",
+    "lumo_join_channel",
     "lumo_leave_channel",
 };
 
@@ -193,8 +201,7 @@ static void preview_join_leave(session* s) {
   info.list_item.data = "item";
   info.list_item.length = -1;
   status_of(s, "lumo_join_channel(\"channel-1\")", s->lumo.join_channel(s->media, &info));
-  expect(s, "the engine's answer to the join",
-         host_signal_wait(s->remote_user_arrived, kEventTimeoutSeconds), 1);
+  expect(s, "the engine's answer to the join", host_signal_wait(s->remote_user_arrived, kEventTimeoutSeconds), 1);
   result = -99;
   status_of(s, "lumo_leave_channel", s->lumo.leave_channel(s->media, &result));
   expect(s, "the leave", result, 0);

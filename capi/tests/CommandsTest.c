@@ -195,6 +195,11 @@ static lumo_status set_windows_and_profile(lumo_media* media, int32_t* result) {
   return lumo_set_video_profile(media, 3);
 }
 
+static const char kEnterChannel[] =
+    "engine1.EnterChannel({textB=\"text B\" textC=\"room \\\"7\\\"\" textA=\"text A\" textE=\"\" textD=\"text D\" "
+    "zeros=yes listA=[\"item\\xe9\"] listACount=1 listB=[\"\"] listBCount=1 number=-9223372036854775808}, "
+    "\"room \\\"7\\\"\")";
+
 static const command_case kCommands[] = {
     {"StartPreviewAttachesWindowThenEncodesProfileThenBegins",
      local_window_profile_zero,
@@ -209,10 +214,7 @@ static const command_case kCommands[] = {
      join_channel,
      0,
      {"OrvoEngine::SetLogLevel(3)", "engine1.SetJoinOptionA(1)", "engine1.SetJoinOptionB(1)",
-      "engine1.SetJoinOptionC(0)",
-      "engine1.EnterChannel({textB=\"text B\" textC=\"room \\\"7\\\"\" textA=\"text A\" textE=\"\" textD=\"text D\" "
-      "zeros=yes listA=[\"item\\xe9\"] listACount=1 listB=[\"\"] listBCount=1 number=-9223372036854775808}, "
-      "\"room \\\"7\\\"\")"}},
+      "engine1.SetJoinOptionC(0)", kEnterChannel}},
     {"LeaveEndsPreviewThenExitsAndReturnsExitResult",
      exit_answers_six,
      leave_channel,

@@ -111,6 +111,7 @@ void simc_set_result(const char* operation, int32_t result) { simengine::SetResu
 
 void simc_set_list(int32_t kind, const char* const* firsts, const char* const* seconds, int32_t count) {
   std::vector<std::pair<std::string, std::string>> items;
+  items.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
   for (int32_t i = 0; i < count; ++i) {
     items.emplace_back(firsts[i], seconds[i]);
   }
