@@ -41,6 +41,8 @@ TEST_F(BoundaryTest, CallbackThatThrowsDropsOnlyThatEvent) {
   EXPECT_EQ(signals, 1);
 }
 
+#if !defined(_WIN32)
+// Not on Windows: the executable's operator new does not reach the DLLs' allocations.
 TEST_F(BoundaryTest, MemoryRunningOutInsideComesBackAsNoMemory) {
   lumo_list* list = nullptr;
   {
@@ -66,5 +68,6 @@ TEST_F(BoundaryTest, MemoryRunningOutInsideComesBackAsNoMemory) {
   lumo_list_free(list);
   EXPECT_EQ(lumo_set_listener(media, &table, nullptr), LUMO_OK);
 }
+#endif
 
 }  // namespace
