@@ -8,7 +8,14 @@
 #include "entry/LumoMedia.h"
 
 using tessaro::lumo::RtcManager;
-using namespace tessaro::lumo::capi;
+using tessaro::lumo::capi::CopyRecord;
+using tessaro::lumo::capi::FreeList;
+using tessaro::lumo::capi::HandleOf;
+using tessaro::lumo::capi::ManagerOf;
+using tessaro::lumo::capi::TableListener;
+using tessaro::lumo::capi::TheListenerHolder;
+using tessaro::lumo::capi::WithManager;
+using tessaro::lumo::capi::WithText;
 
 extern "C" {
 

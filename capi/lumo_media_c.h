@@ -320,10 +320,12 @@ typedef struct lumo_event_table {
   ((uint32_t)(offsetof(lumo_event_table, on_screen_share_publish_state_changed) + sizeof(void (*)(void))))
 
 /* Registers the host's callbacks; NULL table leaves none (events are dropped).
- * The library copies the table. Once this returns, no callback of the previous
- * table starts; one already running finishes, so the previous user pointer must
- * stay valid until it has returned. Safe from any thread, also from inside a
- * callback (the new table serves the events that start afterwards). */
+ * The library copies the table. Once this returns, no event that the engine
+ * delivers afterwards reaches a callback of the previous table; an event already
+ * under way finishes on it (this call does not wait for it), so the previous user
+ * pointer must stay valid until that callback has returned. Safe from any thread,
+ * also from inside a callback (the new table serves the events that start
+ * afterwards). */
 LUMO_C_API lumo_status LUMO_C_CALL lumo_set_listener(lumo_media* media, const lumo_event_table* table, void* user);
 
 #ifdef __cplusplus

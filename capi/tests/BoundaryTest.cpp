@@ -52,8 +52,7 @@ TEST_F(BoundaryTest, MemoryRunningOutInsideComesBackAsNoMemory) {
   EXPECT_EQ(list, nullptr);
   {
     const lumo_test::FailingAllocation failing(0);
-    EXPECT_EQ(lumo_set_current_camera(media, "a camera whose name needs the heap", -1, nullptr),
-              LUMO_ERROR_NO_MEMORY);
+    EXPECT_EQ(lumo_set_current_camera(media, "a camera whose name needs the heap", -1, nullptr), LUMO_ERROR_NO_MEMORY);
   }
   lumo_event_table table{};
   table.size = sizeof table;
