@@ -1,6 +1,7 @@
 // Version, the shared instance, start-up, windows and the listener.
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "capi/Calls.h"
 #include "capi/Records.h"

@@ -22,6 +22,14 @@
 
 enum { kEventTimeoutSeconds = 10 }; /* guards against a hang only */
 
+#if defined(_WIN32) && !defined(_WIN64)
+/* Whichever compiler builds this host sees the records as lumo_media_c.dll does
+ * (capi/Layout.cpp pins them for the mingw build). */
+typedef char join_number_at_48[offsetof(lumo_join_info, number) == 48 ? 1 : -1];
+typedef char join_info_of_64_bytes[sizeof(lumo_join_info) == 64 ? 1 : -1];
+typedef char event_table_of_112_bytes[sizeof(lumo_event_table) == 112 ? 1 : -1];
+#endif
+
 /* The functions of lumo_media_c the host uses, looked up by name. */
 typedef struct lumo_api {
   uint32_t(LUMO_C_CALL* version)(void);
