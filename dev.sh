@@ -14,6 +14,9 @@
 #   ./dev.sh package       the ordinary CMake build and install without presets, a production host
 #                          and the example host against that install, find_package's refusals, and
 #                          a host that takes the source tree in through add_subdirectory
+#   ./dev.sh test-c-hosts  the C interface's hosts: the Python ctypes session (preset dev), then
+#                          lumo-c-host built with clang-cl for the Microsoft ABI, under wine
+#                          against the win32 build's DLLs (preset win32)
 #   ./dev.sh abi-check     fail if the host-facing ABI differs from abi/liblumo_media.abi
 #   ./dev.sh abi-baseline  rewrite abi/liblumo_media.abi after a deliberate ABI change
 #   ./dev.sh bench         build the benchmarks (preset release), run them and print the table of
@@ -25,8 +28,8 @@
 #   ./dev.sh leaks         valgrind memcheck over every test executable and 1,000 Init/Uninit cycles
 #                          followed by unloading the library (preset dev)
 #   ./dev.sh tidy          clang-tidy (.clang-tidy) over our sources, with the dev build's compile commands
-#   ./dev.sh format        clang-format -i every tracked .h and .cpp file
-#   ./dev.sh format-check  fail if clang-format would change any tracked file
+#   ./dev.sh format        clang-format -i every tracked .h, .c and .cpp file
+#   ./dev.sh format-check  fail if clang-format would change any tracked .h, .c or .cpp file
 #   ./dev.sh setup         install everything the verbs above need
 #
 # JOBS=<n> caps the parallel jobs of builds and test runs (default: every core).
@@ -49,6 +52,8 @@ TIDY_PACKAGES=(clang-tidy)
 # The engine binding script and its test: Python, llvm-undname, c++filt and nm.
 BINDING_PACKAGES=(python3 llvm-14 binutils-mingw-w64-i686)
 PACKAGE_PACKAGES=(make binutils pkgconf g++-multilib)
+PYTHON_PACKAGES=(python3) # Debian's /usr/bin/python3, for the C interface's ctypes session
+MSVC_HOST_PACKAGES=(clang-tools-14 lld-14 libwine-dev:i386)
 ABI_BASELINE=abi/liblumo_media.abi
 DEV_BUILD_DIR=build/dev # binaryDir of the dev preset
 RELEASE_BUILD_DIR=build/release # binaryDir of the release preset
@@ -144,7 +149,7 @@ write_abi() {
 }
 
 configure_dev() {
-  ensure_packages "${BUILD_PACKAGES[@]}"
+  ensure_packages "${BUILD_PACKAGES[@]}" "${PYTHON_PACKAGES[@]}"
   cmake --preset dev
 }
 
@@ -369,7 +374,7 @@ run_memcheck() {
 # The tracked C++ sources and headers, NUL-separated.
 tracked_sources() {
   # safe.directory: a clone owned by another user (as in CI) is still listed.
-  git -c safe.directory="$PWD" ls-files -z -- '*.h' '*.cpp'
+  git -c safe.directory="$PWD" ls-files -z -- '*.h' '*.c' '*.cpp'
 }
 
 run_clang_format() {
@@ -418,6 +423,21 @@ case "${1:-}" in
     cmake --build --preset win32-msabi
     # Verbose: the host session's transcript is the proof.
     ctest --preset win32-msabi --verbose
+    ;;
+  test-c-hosts)
+    configure_dev
+    cmake --build --preset dev --target lumo_media_c lumo_sim_control
+    /usr/bin/python3 capi/python/lumo_session.py "$DEV_BUILD_DIR/capi/liblumo_media_c.so" \
+      "$DEV_BUILD_DIR/capi/tests/liblumo_sim_control.so"
+    ensure_i386_architecture
+    ensure_packages "${WIN32_PACKAGES[@]}" "${MSVC_HOST_PACKAGES[@]}"
+    cmake --preset win32
+    cmake --build --preset win32 --target lumo_media_c lumo_sim_control
+    capi/host/build-msvc-host.sh build/win32/bin/lumo-c-host-msvc.exe
+    # The Microsoft-ABI host loads lumo_media_c.dll, which uses lumo_media.dll and the
+    # stand-in OrvoRTCSdk.dll; the mingw runtime DLLs come from WINEPATH.
+    (cd build/win32/bin && WINEPATH="/usr/lib/gcc/i686-w64-mingw32/12-posix;/usr/i686-w64-mingw32/lib" \
+      WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wine lumo-c-host-msvc.exe)
     ;;
   package)
     check_package
@@ -477,7 +497,7 @@ case "${1:-}" in
     configure_dev
     # Every unit of ours in the dev build's compile commands; headers by .clang-tidy.
     run-clang-tidy -p "$DEV_BUILD_DIR" -quiet -j "$JOBS" \
-      "^$PWD/(manager|commands|events|entry|simengine|tests|demo|fuzz|bench|examples)/"
+      "^$PWD/(manager|commands|events|entry|simengine|tests|demo|fuzz|bench|examples|capi)/"
     echo "dev.sh: clang-tidy found nothing in our sources"
     ;;
   format)
@@ -485,7 +505,7 @@ case "${1:-}" in
     ;;
   format-check)
     run_clang_format --dry-run --Werror
-    echo "dev.sh: every tracked .h and .cpp file is formatted"
+    echo "dev.sh: every tracked .h, .c and .cpp file is formatted"
     ;;
   setup)
     ensure_i386_architecture

@@ -1,0 +1,91 @@
+// Version, the shared instance, start-up, windows and the listener.
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "capi/Calls.h"
+#include "capi/Records.h"
+#include "capi/TableListener.h"
+#include "entry/LumoMedia.h"
+
+using tessaro::lumo::RtcManager;
+using tessaro::lumo::capi::CopyRecord;
+using tessaro::lumo::capi::FreeList;
+using tessaro::lumo::capi::HandleOf;
+using tessaro::lumo::capi::ManagerOf;
+using tessaro::lumo::capi::TableListener;
+using tessaro::lumo::capi::TheListenerHolder;
+using tessaro::lumo::capi::WithManager;
+using tessaro::lumo::capi::WithText;
+
+extern "C" {
+
+uint32_t lumo_version(void) { return LUMO_C_VERSION; }
+
+lumo_media* lumo_create_instance(void) {
+  try {
+    return HandleOf(CreateInstance());
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void lumo_release_instance(lumo_media* media) {
+  // ReleaseInstance only clears a flag: it cannot throw.
+  ReleaseInstance(ManagerOf(media));
+}
+
+lumo_status lumo_init(lumo_media* media, const char* log_dir, int32_t log_dir_length, int32_t log_level) {
+  return WithText(media, log_dir, log_dir_length, [&](RtcManager& manager, std::string& folder) {
+    manager.Init(std::move(folder), log_level);
+    return LUMO_OK;
+  });
+}
+
+lumo_status lumo_uninit(lumo_media* media) {
+  return WithManager(media, [](RtcManager& manager) {
+    manager.Uninit();
+    return LUMO_OK;
+  });
+}
+
+lumo_status lumo_set_local_view(lumo_media* media, void* view) {
+  return WithManager(media, [&](RtcManager& manager) {
+    manager.SetLocalView(view);
+    return LUMO_OK;
+  });
+}
+
+lumo_status lumo_set_remote_view(lumo_media* media, const char* user_id, int32_t user_id_length, void* view) {
+  return WithText(media, user_id, user_id_length, [&](RtcManager& manager, const std::string& user) {
+    manager.SetRemoteView(user, view);
+    return LUMO_OK;
+  });
+}
+
+lumo_status lumo_set_screen_view(lumo_media* media, void* view) {
+  return WithManager(media, [&](RtcManager& manager) {
+    manager.SetScreenView(view);
+    return LUMO_OK;
+  });
+}
+
+lumo_status lumo_set_listener(lumo_media* media, const lumo_event_table* table, void* user) {
+  return WithManager(media, [&](RtcManager& manager) {
+    std::shared_ptr<TableListener> listener;
+    if (table != nullptr) {
+      lumo_event_table copy;
+      const lumo_status status = CopyRecord(table, LUMO_EVENT_TABLE_SIZE_V1, copy);
+      if (status != LUMO_OK) {
+        return status;
+      }
+      listener = std::make_shared<TableListener>(copy, user);
+    }
+    TheListenerHolder().Replace(manager, std::move(listener));
+    return LUMO_OK;
+  });
+}
+
+void lumo_list_free(lumo_list* list) { FreeList(list); }
+
+}  // extern "C"

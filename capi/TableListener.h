@@ -1,0 +1,86 @@
+// TableListener: the host's C callback table behind the C++ listener interface.
+//
+// The manager holds it like any listener: weakly, with an owning reference for the
+// length of one event. The C interface keeps the one owning reference between
+// events (ListenerHolder), so a replaced table is destroyed when its last running
+// callback has returned.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "capi/lumo_media_c.h"
+#include "events/RtcMediaEventListener.h"
+#include "manager/RtcManager.h"
+
+namespace tessaro::lumo::capi {
+
+class TableListener final : public RtcMediaEventListener {
+ public:
+  // `table` is the host's, already checked and copied.
+  TableListener(const lumo_event_table& table, void* user) : table_(table), user_(user) {}
+
+  void OnJoinChannelResult(int result, const std::string& channel, int elapsed) override;
+  void OnTextTwoValuesEventA(const std::string& text, int a, int b) override;
+  void OnEntryListEvent(const std::vector<EventEntry>& entries, int a) override;
+  void OnTextTwoValuesEventB(const std::string& text, int a, int b) override;
+  void OnValueTextEventA(int a, const std::string& text) override;
+  void OnValueTextEventB(int a, const std::string& text) override;
+  void OnSignalEventA() override;
+  void OnSignalEventB() override;
+  void OnTextFourValuesEvent(const std::string& text, int a, int b, int c, int d) override;
+  void OnThreeValuesEvent(int a, int b, int c) override;
+  void OnSignalEventC() override;
+  void OnSignalEventD() override;
+  void OnSignalEventE() override;
+  void OnTwoValuesEvent(int a, int b) override;
+  void OnTextTwoValuesEventC(const std::string& text, int a, int b) override;
+  void OnTextValueEventA(const std::string& text, int a) override;
+  void OnTextValueEventB(const std::string& text, int a) override;
+  void OnValueEvent(int a) override;
+  void OnRecordEventA(const EventRecordA& record) override;
+  void OnRecordEventB(const EventRecordB& record) override;
+  void OnRecordEventC(const EventRecordC& record) override;
+  void OnTextRecordEventA(const TextEventRecordA& record) override;
+  void OnTextRecordEventB(const TextEventRecordB& record) override;
+  void OnUserValueEventA(const std::string& userId, int a) override;
+  void OnUserValueEventB(const std::string& userId, int a) override;
+  void OnTextEvent(const std::string& text) override;
+  void OnScreenSharePublishStateChanged(int oldState, int newState, const std::string& channel) override;
+
+ private:
+  // Calls the host's callback `entry` of the table, if set, with the user pointer
+  // first. An exception from it (a host written in C++) ends at the relay, which
+  // drops the event.
+  template <typename Callback, typename... Args>
+  void Call(Callback lumo_event_table::*entry, Args... args) const {
+    if (const Callback callback = table_.*entry) {
+      callback(user_, args...);
+    }
+  }
+
+  const lumo_event_table table_;
+  void* const user_;
+};
+
+// The owning reference to the current table, and the manager's registration,
+// changed together so that concurrent lumo_set_listener calls leave the two in
+// agreement.
+class ListenerHolder {
+ public:
+  // Registers `listener` (empty: none) with the manager and keeps it; the previous
+  // one is released after the lock is dropped, so that its destruction never runs
+  // under the lock.
+  void Replace(RtcManager& manager, std::shared_ptr<TableListener> listener);
+
+ private:
+  std::mutex mutex_;
+  std::shared_ptr<TableListener> current_;
+};
+
+// The one holder of the loaded library (the manager is one per load too).
+ListenerHolder& TheListenerHolder();
+
+}  // namespace tessaro::lumo::capi

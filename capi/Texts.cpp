@@ -1,0 +1,62 @@
+#include "capi/Texts.h"
+
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+namespace tessaro::lumo::capi {
+
+lumo_status ReadText(const char* data, std::int32_t length, std::string& text) {
+  if (length < -1) {
+    return LUMO_ERROR_LENGTH;
+  }
+  if (data == nullptr) {
+    if (length != 0) {
+      return LUMO_ERROR_NULL_ARGUMENT;
+    }
+    text.clear();
+    return LUMO_OK;
+  }
+  if (length == -1) {
+    text.assign(data);
+  } else {
+    text.assign(data, static_cast<std::size_t>(length));
+  }
+  return LUMO_OK;
+}
+
+lumo_status ReadText(const lumo_text& in, std::string& text) { return ReadText(in.data, in.length, text); }
+
+lumo_status CheckBuffer(const char* buffer, std::int32_t capacity) {
+  if (capacity < 0) {
+    return LUMO_ERROR_LENGTH;
+  }
+  if (buffer == nullptr && capacity > 0) {
+    return LUMO_ERROR_NULL_ARGUMENT;
+  }
+  return LUMO_OK;
+}
+
+std::int32_t WriteText(const std::string& text, char* buffer, std::int32_t capacity) {
+  const lumo_status status = CheckBuffer(buffer, capacity);
+  if (status != LUMO_OK) {
+    return status;
+  }
+  const std::int32_t length = LengthOf(text);
+  if (length < capacity) {
+    std::memcpy(buffer, text.data(), text.size());
+    buffer[length] = '\0';
+  } else if (capacity > 0) {
+    buffer[0] = '\0';  // never a cut text
+  }
+  return length;
+}
+
+std::int32_t LengthOf(const std::string& text) {
+  if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+    throw std::length_error("text too long for the C interface");
+  }
+  return static_cast<std::int32_t>(text.size());
+}
+
+}  // namespace tessaro::lumo::capi

@@ -1,0 +1,335 @@
+/* lumo_media_c: the C interface to lumo_media, for hosts built with any compiler
+ * or language (C, Microsoft's compiler, C#, Python ctypes, Node addons).
+ *
+ * A typical session:
+ *   lumo_media* media = lumo_create_instance();      // the one manager, never freed
+ *   lumo_set_listener(media, &table, user);          // events arrive on engine threads
+ *   lumo_init(media, "logs", -1, 2);                 // starts the engine
+ *   lumo_set_local_view(media, hwnd); lumo_start_preview(media, &result);
+ *   lumo_join_channel(media, &info);                 // answered by on_join_channel_result
+ *   lumo_leave_channel(media, &result);
+ *   lumo_release_instance(media);                    // clears the initialised flag only
+ *
+ * CALLS. Every function is cdecl and exported under its plain name. Operations
+ * that talk to the engine return a lumo_status; the engine's own int answer, or
+ * the fixed answer without an engine (-1, 0 for the level getters), goes to the
+ * int32_t* result, which may be NULL when the host does not want it. Negative
+ * statuses are the library's own errors and never come from the engine.
+ *
+ * TEXTS IN are a pointer and a length in bytes; a length of -1 means the text ends
+ * at its first NUL. Embedded NULs pass through where the C++ interface keeps them
+ * (user ids); the engine itself reads a text up to its first NUL. A NULL pointer
+ * is the empty text when the length is 0, an error otherwise.
+ *
+ * TEXTS OUT (the current devices) go into the caller's buffer: the function
+ * returns the text's length in bytes, as snprintf does. When length < capacity
+ * the buffer holds the text and a NUL; otherwise it holds the empty text (when
+ * capacity > 0) and the host calls again with length + 1 bytes. The buffer may be
+ * NULL when capacity is 0. A negative return is a lumo_status.
+ *
+ * LISTS (devices, screen sources) are lumo_list objects that the library
+ * allocates in one block and the host frees with lumo_list_free. Item texts are
+ * NUL-terminated and carry their lengths.
+ *
+ * RECORDS passed in (lumo_join_info, lumo_share_region, lumo_event_table) start
+ * with their size in bytes: set it to sizeof. A later version may grow them at
+ * the end; a size below the first version's is LUMO_ERROR_RECORD_SIZE. Fields
+ * past the size the host gave are taken as zero.
+ *
+ * THREADS. Host calls run on the calling thread and must not overlap each other
+ * (one host thread at a time); lumo_set_listener alone is safe at any time, from
+ * any thread, also from inside a callback. Callbacks run on the engine's threads.
+ *
+ * No exception crosses this interface: a failure inside the library comes back as
+ * LUMO_ERROR_NO_MEMORY or LUMO_ERROR_INTERNAL, and an exception thrown by a
+ * callback (when the host is written in C++) drops that one event.
+ *
+ * This interface only grows: functions are never changed or removed, records and
+ * the event table only gain fields at their end. */
+#ifndef LUMO_MEDIA_C_H
+#define LUMO_MEDIA_C_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#define LUMO_C_VERSION_MAJOR 1
+#define LUMO_C_VERSION_MINOR 0
+#define LUMO_C_VERSION_PATCH 0
+/* major << 16 | minor << 8 | patch, as lumo_version() returns it. */
+#define LUMO_C_VERSION ((LUMO_C_VERSION_MAJOR << 16) | (LUMO_C_VERSION_MINOR << 8) | LUMO_C_VERSION_PATCH)
+
+#if defined(_WIN32)
+#define LUMO_C_CALL __cdecl
+#if defined(LUMO_MEDIA_C_BUILD)
+#define LUMO_C_API __declspec(dllexport)
+#else
+#define LUMO_C_API __declspec(dllimport)
+#endif
+#else
+#define LUMO_C_CALL
+#define LUMO_C_API __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Statuses ---- */
+
+typedef int32_t lumo_status;
+#define LUMO_OK 0
+/* The handle, a required pointer or a buffer with capacity > 0 is NULL; nothing ran. */
+#define LUMO_ERROR_NULL_ARGUMENT (-1)
+/* A text length below -1, or a buffer capacity below 0; nothing ran. */
+#define LUMO_ERROR_LENGTH (-2)
+/* A record's size is below its first version's; nothing ran. */
+#define LUMO_ERROR_RECORD_SIZE (-3)
+/* Memory ran out inside the library; the operation may have reached the engine. */
+#define LUMO_ERROR_NO_MEMORY (-4)
+/* Any other failure inside the library. */
+#define LUMO_ERROR_INTERNAL (-5)
+
+/* ---- Version and instance ---- */
+
+/* The media manager, opaque. */
+typedef struct lumo_media lumo_media;
+
+/* LUMO_C_VERSION of the library actually loaded. */
+LUMO_C_API uint32_t LUMO_C_CALL lumo_version(void);
+
+/* The one media manager of the loaded library, created (without any engine call)
+ * on the first call; the same handle afterwards. Any thread, also several at
+ * once. NULL only when creating it failed (memory); a later call tries again.
+ * The manager lives until the library is unloaded: never free the handle. */
+LUMO_C_API lumo_media* LUMO_C_CALL lumo_create_instance(void);
+
+/* Clears the initialised flag so that the next lumo_init starts a new engine.
+ * Nothing is destroyed; NULL does nothing. */
+LUMO_C_API void LUMO_C_CALL lumo_release_instance(lumo_media* media);
+
+/* ---- Start-up ---- */
+
+/* Sets the engine's log folder and level (0..4; outside it clamped), creates the
+ * engine and obtains its device managers. Does nothing while initialised. */
+LUMO_C_API lumo_status LUMO_C_CALL lumo_init(lumo_media* media, const char* log_dir, int32_t log_dir_length,
+                                             int32_t log_level);
+/* Clears the initialised flag only. */
+LUMO_C_API lumo_status LUMO_C_CALL lumo_uninit(lumo_media* media);
+
+/* ---- Windows (native handles, stored and passed on, never opened) ---- */
+
+LUMO_C_API lumo_status LUMO_C_CALL lumo_set_local_view(lumo_media* media, void* view);
+/* Stores a remote user's camera window for the next lumo_show_remote_video. */
+LUMO_C_API lumo_status LUMO_C_CALL lumo_set_remote_view(lumo_media* media, const char* user_id, int32_t user_id_length,
+                                                        void* view);
+/* Stores the one window for every remote screen share. */
+LUMO_C_API lumo_status LUMO_C_CALL lumo_set_screen_view(lumo_media* media, void* view);
+
+/* ---- Local preview ---- */
+
+/* 0: 480x360 at 15, 1 (initial): 1280x720 at 30, other: 640x480 at 15; for the
+ * next lumo_start_preview. No engine call. */
+LUMO_C_API lumo_status LUMO_C_CALL lumo_set_video_profile(lumo_media* media, int32_t profile);
+LUMO_C_API lumo_status LUMO_C_CALL lumo_start_preview(lumo_media* media, int32_t* result);
+LUMO_C_API lumo_status LUMO_C_CALL lumo_stop_preview(lumo_media* media, int32_t* result);
+
+/* ---- Channel ---- */
+
+/* A text in: bytes and their length, -1 for NUL-terminated (NULL with 0: empty). */
+typedef struct lumo_text {
+  const char* data;
+  int32_t length;
+} lumo_text;
+
+typedef struct lumo_join_info {
+  uint32_t size; /* sizeof(lumo_join_info) */
+  lumo_text text_a;
+  lumo_text text_b;
+  lumo_text text_c; /* also the channel */
+  lumo_text text_d;
+  lumo_text text_e;
+  int64_t number;
+  lumo_text list_item;
+} lumo_join_info;
+/* The first version's size, the smallest the library accepts; it never changes. */
+#define LUMO_JOIN_INFO_SIZE_V1 ((uint32_t)(offsetof(lumo_join_info, list_item) + sizeof(lumo_text)))
+
+/* Sets the engine's log level to 3, applies the join settings and enters the
+ * channel text_c; the engine answers with on_join_channel_result. */
+LUMO_C_API lumo_status LUMO_C_CALL lumo_join_channel(lumo_media* media, const lumo_join_info* info);
+/* Ends the preview, then leaves: the leave's result. */
+LUMO_C_API lumo_status LUMO_C_CALL lumo_leave_channel(lumo_media* media, int32_t* result);
+
+/* ---- Remote views ---- */
+
+LUMO_C_API lumo_status LUMO_C_CALL lumo_show_remote_video(lumo_media* media, const char* user_id,
+                                                          int32_t user_id_length, int32_t* result);
+LUMO_C_API lumo_status LUMO_C_CALL lumo_hide_remote_video(lumo_media* media, const char* user_id,
+                                                          int32_t user_id_length);
+LUMO_C_API lumo_status LUMO_C_CALL lumo_show_remote_screen(lumo_media* media, const char* user_id,
+                                                           int32_t user_id_length, int32_t* result);
+LUMO_C_API lumo_status LUMO_C_CALL lumo_hide_remote_screen(lumo_media* media, const char* user_id,
+                                                           int32_t user_id_length, int32_t* result);
+
+/* ---- Lists ---- */
+
+typedef struct lumo_list_item {
+  const char* first; /* NUL-terminated; the engine's first text (a device's id) */
+  int32_t first_length;
+  const char* second; /* the engine's second text (a device's name) */
+  int32_t second_length;
+} lumo_list_item;
+
+typedef struct lumo_list {
+  int32_t count;
+  const lumo_list_item* items; /* count items, in the engine's order */
+} lumo_list;
+
+/* Frees a list from this library; NULL does nothing. */
+LUMO_C_API void LUMO_C_CALL lumo_list_free(lumo_list* list);
+
+/* ---- Devices ----
+ * A list getter stores a new list (empty without the device manager) in *list, or
+ * NULL on an error. A text getter works as TEXTS OUT above (empty without the
+ * device manager). A device is selected by its first text. */
+
+LUMO_C_API lumo_status LUMO_C_CALL lumo_get_recording_devices(lumo_media* media, lumo_list** list);
+LUMO_C_API int32_t LUMO_C_CALL lumo_get_current_recording_device(lumo_media* media, char* buffer, int32_t capacity);
+LUMO_C_API lumo_status LUMO_C_CALL lumo_set_current_recording_device(lumo_media* media, const char* device,
+                                                                     int32_t device_length, int32_t* result);
+LUMO_C_API lumo_status LUMO_C_CALL lumo_set_recording_level(lumo_media* media, int32_t level);
+LUMO_C_API lumo_status LUMO_C_CALL lumo_get_recording_level(lumo_media* media, int32_t* result);
+LUMO_C_API lumo_status LUMO_C_CALL lumo_get_playout_devices(lumo_media* media, lumo_list** list);
+LUMO_C_API int32_t LUMO_C_CALL lumo_get_current_playout_device(lumo_media* media, char* buffer, int32_t capacity);
+LUMO_C_API lumo_status LUMO_C_CALL lumo_set_current_playout_device(lumo_media* media, const char* device,
+                                                                   int32_t device_length, int32_t* result);
+LUMO_C_API lumo_status LUMO_C_CALL lumo_set_playout_level(lumo_media* media, int32_t level);
+LUMO_C_API lumo_status LUMO_C_CALL lumo_get_playout_level(lumo_media* media, int32_t* result);
+LUMO_C_API lumo_status LUMO_C_CALL lumo_get_camera_devices(lumo_media* media, lumo_list** list);
+LUMO_C_API int32_t LUMO_C_CALL lumo_get_current_camera(lumo_media* media, char* buffer, int32_t capacity);
+LUMO_C_API lumo_status LUMO_C_CALL lumo_set_current_camera(lumo_media* media, const char* device, int32_t device_length,
+                                                           int32_t* result);
+
+/* ---- Screen sharing and forwarded engine commands ---- */
+
+typedef struct lumo_share_region {
+  uint32_t size; /* sizeof(lumo_share_region) */
+  int32_t flag;  /* 0 false, any other value true */
+  int32_t value1;
+  int32_t value2;
+  int32_t value3;
+  int32_t value4;
+} lumo_share_region;
+#define LUMO_SHARE_REGION_SIZE_V1 ((uint32_t)(offsetof(lumo_share_region, value4) + sizeof(int32_t)))
+
+LUMO_C_API lumo_status LUMO_C_CALL lumo_forward_engine_command_a(lumo_media* media, int32_t a, int32_t b,
+                                                                 int32_t* result);
+LUMO_C_API lumo_status LUMO_C_CALL lumo_forward_engine_command_b(lumo_media* media, int32_t a, int32_t b,
+                                                                 int32_t* result);
+LUMO_C_API lumo_status LUMO_C_CALL lumo_forward_engine_command_c(lumo_media* media, int32_t value, int32_t* result);
+/* Source type 2 asks the engine with its flag set, any other without. */
+LUMO_C_API lumo_status LUMO_C_CALL lumo_get_screen_share_sources(lumo_media* media, int32_t source_type,
+                                                                 lumo_list** list);
+LUMO_C_API lumo_status LUMO_C_CALL lumo_share_screen_source_a(lumo_media* media, int32_t source_id,
+                                                              const lumo_share_region* region, int32_t* result);
+LUMO_C_API lumo_status LUMO_C_CALL lumo_share_screen_source_b(lumo_media* media, int32_t source_id,
+                                                              const lumo_share_region* region, int32_t* result);
+LUMO_C_API lumo_status LUMO_C_CALL lumo_forward_engine_command_d(lumo_media* media, int32_t* result);
+LUMO_C_API lumo_status LUMO_C_CALL lumo_forward_engine_command_e(lumo_media* media, int32_t value, int32_t* result);
+LUMO_C_API lumo_status LUMO_C_CALL lumo_forward_engine_command_f(lumo_media* media, int32_t a, int32_t b, int32_t c,
+                                                                 int32_t* result);
+
+/* ---- Events ----
+ * Texts arrive as a pointer and a length (also NUL-terminated); lists as an array
+ * and a count; records as the structs below. All of it is valid only during the
+ * call: copy what you keep. */
+
+typedef struct lumo_event_entry {
+  const char* text;
+  int32_t text_length;
+  int32_t flag; /* 0 or 1 */
+  int32_t value1;
+  int32_t value2;
+} lumo_event_entry;
+
+typedef struct lumo_event_record_a {
+  int32_t values[30];
+} lumo_event_record_a;
+
+typedef struct lumo_event_record_b {
+  int32_t values[4];
+} lumo_event_record_b;
+
+typedef struct lumo_event_record_c {
+  int32_t values[5];
+} lumo_event_record_c;
+
+/* The library fills only the text; the values arrive as 0. */
+typedef struct lumo_text_event_record_a {
+  const char* text;
+  int32_t text_length;
+  int32_t values[6];
+} lumo_text_event_record_a;
+
+typedef struct lumo_text_event_record_b {
+  const char* text;
+  int32_t text_length;
+  int32_t values[7];
+} lumo_text_event_record_b;
+
+/* The host's callbacks, in the order of the C++ listener; a NULL entry is not
+ * interested. `user` is the pointer given to lumo_set_listener. */
+typedef struct lumo_event_table {
+  uint32_t size; /* sizeof(lumo_event_table) */
+  void(LUMO_C_CALL* on_join_channel_result)(void* user, int32_t result, const char* channel, int32_t channel_length,
+                                            int32_t elapsed);
+  void(LUMO_C_CALL* on_text_two_values_event_a)(void* user, const char* text, int32_t text_length, int32_t a,
+                                                int32_t b);
+  void(LUMO_C_CALL* on_entry_list_event)(void* user, const lumo_event_entry* entries, int32_t count, int32_t a);
+  void(LUMO_C_CALL* on_text_two_values_event_b)(void* user, const char* text, int32_t text_length, int32_t a,
+                                                int32_t b);
+  void(LUMO_C_CALL* on_value_text_event_a)(void* user, int32_t a, const char* text, int32_t text_length);
+  void(LUMO_C_CALL* on_value_text_event_b)(void* user, int32_t a, const char* text, int32_t text_length);
+  void(LUMO_C_CALL* on_signal_event_a)(void* user);
+  void(LUMO_C_CALL* on_signal_event_b)(void* user);
+  void(LUMO_C_CALL* on_text_four_values_event)(void* user, const char* text, int32_t text_length, int32_t a, int32_t b,
+                                               int32_t c, int32_t d);
+  void(LUMO_C_CALL* on_three_values_event)(void* user, int32_t a, int32_t b, int32_t c);
+  void(LUMO_C_CALL* on_signal_event_c)(void* user);
+  void(LUMO_C_CALL* on_signal_event_d)(void* user);
+  void(LUMO_C_CALL* on_signal_event_e)(void* user);
+  void(LUMO_C_CALL* on_two_values_event)(void* user, int32_t a, int32_t b);
+  void(LUMO_C_CALL* on_text_two_values_event_c)(void* user, const char* text, int32_t text_length, int32_t a,
+                                                int32_t b);
+  void(LUMO_C_CALL* on_text_value_event_a)(void* user, const char* text, int32_t text_length, int32_t a);
+  void(LUMO_C_CALL* on_text_value_event_b)(void* user, const char* text, int32_t text_length, int32_t a);
+  void(LUMO_C_CALL* on_value_event)(void* user, int32_t a);
+  void(LUMO_C_CALL* on_record_event_a)(void* user, const lumo_event_record_a* record);
+  void(LUMO_C_CALL* on_record_event_b)(void* user, const lumo_event_record_b* record);
+  void(LUMO_C_CALL* on_record_event_c)(void* user, const lumo_event_record_c* record);
+  void(LUMO_C_CALL* on_text_record_event_a)(void* user, const lumo_text_event_record_a* record);
+  void(LUMO_C_CALL* on_text_record_event_b)(void* user, const lumo_text_event_record_b* record);
+  void(LUMO_C_CALL* on_user_value_event_a)(void* user, const char* user_id, int32_t user_id_length, int32_t a);
+  void(LUMO_C_CALL* on_user_value_event_b)(void* user, const char* user_id, int32_t user_id_length, int32_t a);
+  void(LUMO_C_CALL* on_text_event)(void* user, const char* text, int32_t text_length);
+  /* old_state, new_state: 0 idle, 1 not published, 2 publishing, 3 published. */
+  void(LUMO_C_CALL* on_screen_share_publish_state_changed)(void* user, int32_t old_state, int32_t new_state,
+                                                           const char* channel, int32_t channel_length);
+} lumo_event_table;
+#define LUMO_EVENT_TABLE_SIZE_V1 \
+  ((uint32_t)(offsetof(lumo_event_table, on_screen_share_publish_state_changed) + sizeof(void (*)(void))))
+
+/* Registers the host's callbacks; NULL table leaves none (events are dropped).
+ * The library copies the table. Once this returns, no event that the engine
+ * delivers afterwards reaches a callback of the previous table; an event already
+ * under way finishes on it (this call does not wait for it), so the previous user
+ * pointer must stay valid until that callback has returned. Safe from any thread,
+ * also from inside a callback (the new table serves the events that start
+ * afterwards). */
+LUMO_C_API lumo_status LUMO_C_CALL lumo_set_listener(lumo_media* media, const lumo_event_table* table, void* user);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* LUMO_MEDIA_C_H */

@@ -1,0 +1,59 @@
+/* A C view of the stand-in engine's control interface (simengine/SimControl.h),
+ * for the C interface's tests, the Python smoke test and the C host. Test kit
+ * only: never part of the product.
+ *
+ * Texts out follow the C interface's rule: the length needed is returned; the
+ * buffer holds the text when it fits, else the empty text. */
+#ifndef LUMO_SIM_CONTROL_C_H
+#define LUMO_SIM_CONTROL_C_H
+
+#include <stdint.h>
+
+#if defined(_WIN32)
+#define SIMC_CALL __cdecl
+#if defined(SIMC_BUILD)
+#define SIMC_API __declspec(dllexport)
+#else
+#define SIMC_API __declspec(dllimport)
+#endif
+#else
+#define SIMC_CALL
+#define SIMC_API __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The stand-in's list kinds. */
+enum { SIMC_RECORDING = 0, SIMC_PLAYOUT = 1, SIMC_CAMERA = 2, SIMC_SCREEN_SOURCES = 3 };
+
+SIMC_API void SIMC_CALL simc_reset(void);
+/* The trace since the last look, one call per line, each ending in '\n'; cleared
+ * only when it fitted into the buffer. */
+SIMC_API int32_t SIMC_CALL simc_take_trace(char* buffer, int32_t capacity);
+SIMC_API void SIMC_CALL simc_set_result(const char* operation, int32_t result);
+/* The items {firsts[i], seconds[i]} of lists of that kind handed out from now on. */
+SIMC_API void SIMC_CALL simc_set_list(int32_t kind, const char* const* firsts, const char* const* seconds,
+                                      int32_t count);
+SIMC_API void SIMC_CALL simc_set_list_count(int32_t kind, int32_t count);
+SIMC_API void SIMC_CALL simc_set_null_list(int32_t kind, int32_t null_list);
+SIMC_API void SIMC_CALL simc_set_active_device(int32_t kind, const char* text);
+SIMC_API void SIMC_CALL simc_set_null_create(int32_t null_create);
+SIMC_API void SIMC_CALL simc_set_null_device_manager(int32_t kind, int32_t null_manager);
+/* The small engine's behaviour (a join answered from an engine thread of its own). */
+SIMC_API void SIMC_CALL simc_set_behaviour(int32_t on);
+SIMC_API void SIMC_CALL simc_stop_engine_threads(void);
+/* How the trace writes a pointer, and a text of `length` bytes (-1: up to a NUL). */
+SIMC_API int32_t SIMC_CALL simc_format_pointer(const void* pointer, char* buffer, int32_t capacity);
+SIMC_API int32_t SIMC_CALL simc_format_text(const char* text, int32_t length, char* buffer, int32_t capacity);
+/* Delivers the named sample event (one per engine callback the manager relays,
+ * e.g. "JoinChannelResult") to the last engine's listener, on the calling thread.
+ * 0 when delivered; -1 for an unknown name or no listener. */
+SIMC_API int32_t SIMC_CALL simc_fire_event(const char* name);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* LUMO_SIM_CONTROL_C_H */
