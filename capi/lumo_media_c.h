@@ -334,9 +334,10 @@ typedef struct lumo_event_table {
  * waits for that lock.
  *
  * Called from inside a callback (of any table) on the calling thread, it cannot
- * wait for itself, so it does not wait at all: it returns while that callback, and
- * callbacks of the previous table already running on other engine threads, are
- * still running. Keep the previous user pointer valid until they have returned,
+ * wait for itself, so it does not wait at all: it returns while that callback is
+ * still running, and callbacks of the previous table already running on other
+ * engine threads may be too. Keep the previous user pointer valid until they have
+ * returned,
  * for instance until a later lumo_set_listener from outside the callbacks has
  * returned. The new table serves the events that start afterwards. */
 LUMO_C_API lumo_status LUMO_C_CALL lumo_set_listener(lumo_media* media, const lumo_event_table* table, void* user);
