@@ -7,7 +7,7 @@
 #   ./dev.sh test-linux32  the whole suite built with g++ -m32 (preset linux32)
 #   ./dev.sh test-win32    the whole suite as 32-bit Windows binaries under wine, then the demo
 #   ./dev.sh test-msabi    the DLL to ship, bound to a stand-in engine built with clang-cl's Microsoft ABI:
-#                          a host session under wine (preset win32-msabi)
+#                          host sessions under wine, the C host's among them (preset win32-msabi)
 #   ./dev.sh install PREFIX [testkit]
 #                          build Release without tests or demo (preset install) and install the
 #                          product into PREFIX; with testkit, the stand-in engine's test kit too
@@ -15,8 +15,8 @@
 #                          and the example host against that install, find_package's refusals, and
 #                          a host that takes the source tree in through add_subdirectory
 #   ./dev.sh test-c-hosts  the C interface's hosts: the Python ctypes session (preset dev), then
-#                          lumo-c-host built with clang-cl for the Microsoft ABI, under wine
-#                          against the win32 build's DLLs (preset win32)
+#                          lumo-c-host built with clang-cl for the Microsoft ABI, under wine on the
+#                          production chain (preset win32-msabi)
 #   ./dev.sh abi-check     fail if the host-facing ABI differs from abi/liblumo_media.abi
 #   ./dev.sh abi-baseline  rewrite abi/liblumo_media.abi after a deliberate ABI change
 #   ./dev.sh bench         build the benchmarks (preset release), run them and print the table of
@@ -53,7 +53,6 @@ TIDY_PACKAGES=(clang-tidy)
 BINDING_PACKAGES=(python3 llvm-14 binutils-mingw-w64-i686)
 PACKAGE_PACKAGES=(make binutils pkgconf g++-multilib)
 PYTHON_PACKAGES=(python3) # Debian's /usr/bin/python3, for the C interface's ctypes session
-MSVC_HOST_PACKAGES=(clang-tools-14 lld-14 libwine-dev:i386)
 ABI_BASELINE=abi/liblumo_media.abi
 DEV_BUILD_DIR=build/dev # binaryDir of the dev preset
 RELEASE_BUILD_DIR=build/release # binaryDir of the release preset
@@ -429,15 +428,14 @@ case "${1:-}" in
     cmake --build --preset dev --target lumo_media_c lumo_sim_control
     /usr/bin/python3 capi/python/lumo_session.py "$DEV_BUILD_DIR/capi/liblumo_media_c.so" \
       "$DEV_BUILD_DIR/capi/tests/liblumo_sim_control.so"
+    # The Microsoft-ABI host on the production chain: lumo_media_c.dll, the shipped
+    # lumo_media.dll and the Microsoft-ABI stand-in OrvoRTCSdk.dll, under wine.
     ensure_i386_architecture
-    ensure_packages "${WIN32_PACKAGES[@]}" "${MSVC_HOST_PACKAGES[@]}"
-    cmake --preset win32
-    cmake --build --preset win32 --target lumo_media_c lumo_sim_control
-    capi/host/build-msvc-host.sh build/win32/bin/lumo-c-host-msvc.exe
-    # The Microsoft-ABI host loads lumo_media_c.dll, which uses lumo_media.dll and the
-    # stand-in OrvoRTCSdk.dll; the mingw runtime DLLs come from WINEPATH.
-    (cd build/win32/bin && WINEPATH="/usr/lib/gcc/i686-w64-mingw32/12-posix;/usr/i686-w64-mingw32/lib" \
-      WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wine lumo-c-host-msvc.exe)
+    ensure_packages "${MSABI_PACKAGES[@]}"
+    init_wine_prefix
+    cmake --preset win32-msabi
+    cmake --build --preset win32-msabi --target lumo_c_host_msvc
+    ctest --preset win32-msabi --verbose -R '^capi\.MsvcHostSession$'
     ;;
   package)
     check_package

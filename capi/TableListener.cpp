@@ -136,9 +136,41 @@ void TableListener::OnScreenSharePublishStateChanged(int oldState, int newState,
 
 void ListenerHolder::Replace(RtcManager& manager, std::shared_ptr<TableListener> listener) {
   std::shared_ptr<TableListener> previous;
-  const std::lock_guard<std::mutex> lock(mutex_);
-  manager.SetListener(listener);
-  previous = std::exchange(current_, std::move(listener));
+  std::shared_ptr<TableListener> unwaited;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    manager.SetListener(listener);
+    previous = std::exchange(current_, std::move(listener));
+    if (previous != nullptr) {
+      previous->Retire();
+    }
+    if (CallGate::InsideCallback()) {
+      if (previous != nullptr) {
+        KeepUnwaitedLocked(std::move(previous));
+      }
+      return;
+    }
+    unwaited = std::exchange(unwaited_, nullptr);
+  }
+  if (previous != nullptr) {
+    previous->WaitForRunningCallbacks();
+  }
+  for (; unwaited != nullptr; unwaited = std::move(unwaited->nextUnwaited_)) {
+    unwaited->WaitForRunningCallbacks();
+  }
+}
+
+void ListenerHolder::KeepUnwaitedLocked(std::shared_ptr<TableListener> retired) {
+  std::shared_ptr<TableListener> kept = std::exchange(unwaited_, std::move(retired));
+  TableListener* last = unwaited_.get();
+  while (kept != nullptr) {
+    std::shared_ptr<TableListener> next = std::move(kept->nextUnwaited_);
+    if (!kept->Silent()) {
+      last->nextUnwaited_ = std::move(kept);
+      last = last->nextUnwaited_.get();
+    }
+    kept = std::move(next);
+  }
 }
 
 ListenerHolder& TheListenerHolder() {

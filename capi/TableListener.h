@@ -2,8 +2,9 @@
 //
 // The manager holds it like any listener: weakly, with an owning reference for the
 // length of one event. The C interface keeps the one owning reference between
-// events (ListenerHolder), so a replaced table is destroyed when its last running
-// callback has returned.
+// events (ListenerHolder). A replaced table is retired: its gate closes, so that no
+// callback of it starts afterwards, even for an event that already holds its
+// reference, and the replacing call can wait for the callbacks still running.
 #pragma once
 
 #include <memory>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "capi/CallGate.h"
 #include "capi/lumo_media_c.h"
 #include "events/RtcMediaEventListener.h"
 #include "manager/RtcManager.h"
@@ -50,19 +52,33 @@ class TableListener final : public RtcMediaEventListener {
   void OnTextEvent(const std::string& text) override;
   void OnScreenSharePublishStateChanged(int oldState, int newState, const std::string& channel) override;
 
+  // No callback of this table starts after Retire() returns.
+  void Retire() { gate_.Close(); }
+  // Returns once every callback of this table that started has returned.
+  void WaitForRunningCallbacks() { gate_.WaitUntilEmpty(); }
+  // True when retired with no callback left running: it will never call again.
+  bool Silent() const { return gate_.Empty(); }
+
  private:
-  // Calls the host's callback `entry` of the table, if set, with the user pointer
-  // first. An exception from it (a host written in C++) ends at the relay, which
-  // drops the event.
+  friend class ListenerHolder;
+
+  // Calls the host's callback `entry` of the table, if set and the table is not
+  // retired, with the user pointer first. An exception from it (a host written in
+  // C++) ends at the relay, which drops the event.
   template <typename Callback, typename... Args>
-  void Call(Callback lumo_event_table::*entry, Args... args) const {
+  void Call(Callback lumo_event_table::*entry, Args... args) {
     if (const Callback callback = table_.*entry) {
-      callback(user_, args...);
+      if (const CallGate::Passage passage{gate_}) {
+        callback(user_, args...);
+      }
     }
   }
 
   const lumo_event_table table_;
   void* const user_;
+  CallGate gate_;
+  // The next table retired without waiting (ListenerHolder's list, under its lock).
+  std::shared_ptr<TableListener> nextUnwaited_;
 };
 
 // The owning reference to the current table, and the manager's registration,
@@ -70,14 +86,23 @@ class TableListener final : public RtcMediaEventListener {
 // agreement.
 class ListenerHolder {
  public:
-  // Registers `listener` (empty: none) with the manager and keeps it; the previous
-  // one is released after the lock is dropped, so that its destruction never runs
-  // under the lock.
+  // Registers `listener` (empty: none) with the manager and keeps it, then retires
+  // the previous table. Outside the callbacks it also waits, with no lock held,
+  // until the callbacks still running of the previous table, and of every table
+  // retired without waiting, have returned. Inside a callback (of any table) on
+  // this thread it does not wait: that callback may be one of them, and two engine
+  // threads doing so would wait for each other. It keeps the previous table for
+  // the next call from outside instead.
   void Replace(RtcManager& manager, std::shared_ptr<TableListener> listener);
 
  private:
+  // Adds `retired` to the tables retired without waiting and drops those of them
+  // that have gone silent; the caller holds the lock.
+  void KeepUnwaitedLocked(std::shared_ptr<TableListener> retired);
+
   std::mutex mutex_;
   std::shared_ptr<TableListener> current_;
+  std::shared_ptr<TableListener> unwaited_;  // a list through nextUnwaited_
 };
 
 // The one holder of the loaded library (the manager is one per load too).

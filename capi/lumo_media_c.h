@@ -38,7 +38,9 @@
  *
  * THREADS. Host calls run on the calling thread and must not overlap each other
  * (one host thread at a time); lumo_set_listener alone is safe at any time, from
- * any thread, also from inside a callback. Callbacks run on the engine's threads.
+ * any thread, also from inside a callback. Callbacks run on the engine's threads,
+ * several at once; lumo_set_listener waits for the previous table's running
+ * callbacks unless it is called from inside one (see there).
  *
  * No exception crosses this interface: a failure inside the library comes back as
  * LUMO_ERROR_NO_MEMORY or LUMO_ERROR_INTERNAL, and an exception thrown by a
@@ -320,12 +322,24 @@ typedef struct lumo_event_table {
   ((uint32_t)(offsetof(lumo_event_table, on_screen_share_publish_state_changed) + sizeof(void (*)(void))))
 
 /* Registers the host's callbacks; NULL table leaves none (events are dropped).
- * The library copies the table. Once this returns, no event that the engine
- * delivers afterwards reaches a callback of the previous table; an event already
- * under way finishes on it (this call does not wait for it), so the previous user
- * pointer must stay valid until that callback has returned. Safe from any thread,
- * also from inside a callback (the new table serves the events that start
- * afterwards). */
+ * The library copies the table. Safe from any thread, also from inside a callback.
+ * In every case, once this returns no callback of the previous table starts, on
+ * any thread, even for an event that was already under way.
+ *
+ * Called from outside the callbacks, it returns only after every callback of the
+ * previous table that was running (or about to start) has returned, and those of
+ * every table replaced before from inside a callback too. Afterwards no callback
+ * runs with a previous user pointer, and the host may free it. So do not call it
+ * while holding a lock that your callbacks take: it would wait for a callback that
+ * waits for that lock.
+ *
+ * Called from inside a callback (of any table) on the calling thread, it cannot
+ * wait for itself, so it does not wait at all: it returns while that callback is
+ * still running, and callbacks of the previous table already running on other
+ * engine threads may be too. Keep the previous user pointer valid until they have
+ * returned,
+ * for instance until a later lumo_set_listener from outside the callbacks has
+ * returned. The new table serves the events that start afterwards. */
 LUMO_C_API lumo_status LUMO_C_CALL lumo_set_listener(lumo_media* media, const lumo_event_table* table, void* user);
 
 #ifdef __cplusplus

@@ -162,8 +162,9 @@ static void start(session* s) {
   status_of(s, "lumo_init(\"logs\", 2)", s->lumo.init(s->media, "logs", -1, 2));
 }
 
-/* Prints a list and frees it; returns the first text of its item `keep` (copied). */
-static void print_list(session* s, const char* what, lumo_list* list, int32_t keep, char* kept, size_t room) {
+/* Prints a list and frees it; copies the first text of its last item into `last`
+ * (when not NULL). */
+static void print_list(session* s, const char* what, lumo_list* list, char* last, size_t room) {
   int32_t i;
   if (list == NULL) {
     expect(s, what, 0, 1);
@@ -171,8 +172,8 @@ static void print_list(session* s, const char* what, lumo_list* list, int32_t ke
   }
   for (i = 0; i < list->count; ++i) {
     printf("host  <- %s[%d] = {\"%s\", \"%s\"}\n", what, (int)i, list->items[i].first, list->items[i].second);
-    if (i == keep) {
-      snprintf(kept, room, "%s", list->items[i].first);
+    if (last != NULL && i == list->count - 1) {
+      snprintf(last, room, "%s", list->items[i].first);
     }
   }
   s->lumo.list_free(list);
@@ -183,16 +184,16 @@ static void devices(session* s) {
   char current[64], camera[64] = "";
   int32_t needed, result = -99;
   status_of(s, "lumo_get_recording_devices", s->lumo.get_recording_devices(s->media, &list));
-  print_list(s, "recording device", list, -1, NULL, 0);
+  print_list(s, "recording device", list, NULL, 0);
   needed = s->lumo.get_current_recording_device(s->media, NULL, 0);
   expect(s, "the current device fits", needed < (int32_t)sizeof current, 1);
   s->lumo.get_current_recording_device(s->media, current, (int32_t)sizeof current);
   printf("host  -> lumo_get_current_recording_device: \"%s\" (%d bytes)\n", current, (int)needed);
   print_engine_calls(s);
   status_of(s, "lumo_get_camera_devices", s->lumo.get_camera_devices(s->media, &list));
-  print_list(s, "camera", list, 1, camera, sizeof camera);
+  print_list(s, "camera", list, camera, sizeof camera);
   status_of(s, "lumo_set_current_camera", s->lumo.set_current_camera(s->media, camera, -1, &result));
-  expect(s, "selecting the second camera", result, 0);
+  expect(s, "selecting the last camera", result, 0);
 }
 
 static void preview_join_leave(session* s) {

@@ -1,6 +1,7 @@
 /* Every relayed engine event reaches its C callback with the data the C++
  * listener receives, and the listener rules hold in C terms. */
 #include <pthread.h>
+#include <sched.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -209,10 +210,38 @@ static void* fire_value_event(void* unused) {
   return NULL;
 }
 
-static void running_callback_finishes_after_set_listener_returns(const void* data) {
+/* What the thread that removes the table saw. */
+typedef struct removal {
+  blocking_call* call;
+  int started;                /* about to call lumo_set_listener */
+  int returned;               /* lumo_set_listener has returned */
+  int finished_when_returned; /* the callback had returned by then */
+} removal;
+
+static void* remove_listener(void* data) {
+  removal* self = (removal*)data;
+  pthread_mutex_lock(&self->call->lock);
+  self->started = 1;
+  pthread_cond_broadcast(&self->call->changed);
+  pthread_mutex_unlock(&self->call->lock);
+  CHECK_INT(lumo_set_listener(fixture_media(), NULL, NULL), LUMO_OK);
+  pthread_mutex_lock(&self->call->lock);
+  self->returned = 1;
+  self->finished_when_returned = self->call->finished;
+  pthread_mutex_unlock(&self->call->lock);
+  return NULL;
+}
+
+/* The remover starts while the callback is held inside; before the callback is let
+ * go, the test yields many times, so that a remover that did not wait would have
+ * returned. */
+static void set_listener_returns_after_the_running_callback(const void* data) {
+  enum { kYields = 1000 };
   blocking_call call = {PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, 0, 0, 0};
+  removal remover = {&call, 0, 0, 0};
   recorder host;
-  pthread_t engine_thread;
+  pthread_t engine_thread, remover_thread;
+  int i, returned_early;
   (void)data;
   recorder_init(&host);
   fixture_engine();
@@ -226,15 +255,25 @@ static void running_callback_finishes_after_set_listener_returns(const void* dat
   }
   pthread_mutex_unlock(&call.lock);
 
-  CHECK_INT(lumo_set_listener(fixture_media(), NULL, NULL), LUMO_OK); /* returns while the callback runs */
+  pthread_create(&remover_thread, NULL, remove_listener, &remover);
   pthread_mutex_lock(&call.lock);
-  CHECK_INT(call.finished, 0);
+  while (!remover.started) {
+    pthread_cond_wait(&call.changed, &call.lock);
+  }
+  pthread_mutex_unlock(&call.lock);
+  for (i = 0; i < kYields; ++i) {
+    sched_yield();
+  }
+  pthread_mutex_lock(&call.lock);
+  returned_early = remover.returned;
   call.release = 1;
   pthread_cond_broadcast(&call.changed);
   pthread_mutex_unlock(&call.lock);
   pthread_join(engine_thread, NULL);
+  pthread_join(remover_thread, NULL);
 
-  CHECK_INT(call.finished, 1);
+  CHECK_INT(returned_early, 0);
+  CHECK_INT(remover.finished_when_returned, 1);
   fire("ValueEvent");
   CHECK_TEXT(recorder_take(&host), "OnValueEvent(-81)\n");
   recorder_destroy(&host);
@@ -383,8 +422,8 @@ int main(int argc, char** argv) {
                                 set_listener_inside_callback_serves_the_next_event, NULL};
   cases[count++] = (check_case){"SetListenerNullInsideCallbackDropsLaterEvents",
                                 set_listener_null_inside_callback_drops_later_events, NULL};
-  cases[count++] = (check_case){"RunningCallbackFinishesAfterSetListenerReturns",
-                                running_callback_finishes_after_set_listener_returns, NULL};
+  cases[count++] =
+      (check_case){"SetListenerReturnsAfterTheRunningCallback", set_listener_returns_after_the_running_callback, NULL};
   cases[count++] = (check_case){"ReplacingTablesUnderManyEngineThreadsKeepsEveryRule",
                                 replacing_tables_under_many_engine_threads_keeps_every_rule, NULL};
   cases[count++] = (check_case){"JoinIsAnsweredFromTheEnginesThread", join_is_answered_from_the_engines_thread, NULL};

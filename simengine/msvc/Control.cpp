@@ -3,6 +3,7 @@
 // default callback that runs adds the line "base.<what>" to the trace.
 #include "simengine/ListenerBase.h"
 #include "simengine/msvc/Engine.h"
+#include "simengine/msvc/EngineThread.h"
 #include "simengine/msvc/MsvcEngineControl.h"
 #include "simengine/msvc/Runtime.h"
 #include "simengine/msvc/Trace.h"
@@ -74,8 +75,29 @@ __declspec(dllexport) unsigned long OrvoSimFireEvents() {
   return threadId;
 }
 
+__declspec(dllexport) void OrvoSimSetBehaviour(int on) { simengine::msvc::SetBehaviour(on != 0); }
+
+__declspec(dllexport) void OrvoSimStopEngineThreads() { simengine::msvc::StopEngineThread(); }
+
+__declspec(dllexport) int OrvoSimTakeTrace(char* buffer, int capacity) {
+  simengine::msvc::Locked locked;
+  size_t size = 0;
+  const char* trace = simengine::msvc::TraceText(&size);
+  if (size < static_cast<size_t>(capacity > 0 ? capacity : 0)) {
+    memcpy(buffer, trace, size);
+    buffer[size] = '\0';
+    simengine::msvc::ClearTrace();
+  } else if (buffer != nullptr && capacity > 0) {
+    buffer[0] = '\0';
+  }
+  return static_cast<int>(size);
+}
+
 }  // extern "C"
 
 static_assert(sizeof(OrvoSimTraceFunction) == sizeof(void*));
 static_assert(sizeof(OrvoSimClearTraceFunction) == sizeof(void*));
 static_assert(sizeof(OrvoSimFireEventsFunction) == sizeof(void*));
+static_assert(sizeof(OrvoSimSetBehaviourFunction) == sizeof(void*));
+static_assert(sizeof(OrvoSimStopEngineThreadsFunction) == sizeof(void*));
+static_assert(sizeof(OrvoSimTakeTraceFunction) == sizeof(void*));

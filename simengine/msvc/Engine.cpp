@@ -4,6 +4,7 @@
 // valid memory.
 #include "simengine/msvc/Engine.h"
 #include "engine/OrvoEngine.h"
+#include "simengine/msvc/EngineThread.h"
 #include "simengine/msvc/Runtime.h"
 #include "simengine/msvc/Trace.h"
 
@@ -343,6 +344,7 @@ int Engine::EnterChannel(const EngineJoinInfo& info, const char* channel) {
   line.QuotedList(info.listA, info.listACount).Add(" listACount=%d listB=", info.listACount);
   line.QuotedList(info.listB, info.listBCount).Add(" listBCount=%d number=%I64d}, ", info.listBCount, info.number);
   line.Quoted(channel).Add(")").Commit();
+  AnswerJoinLater(this, channel);
   return 0;
 }
 
@@ -364,6 +366,11 @@ OrvoEngineEventListener* LastListener(char* channel, size_t capacity) {
   _snprintf(channel, capacity, "%s", lastEngine->ChannelLocked());
   channel[capacity - 1] = '\0';
   return lastEngine->ListenerLocked();
+}
+
+OrvoEngineEventListener* ListenerOf(OrvoEngine* engine) {
+  Locked locked;
+  return static_cast<Engine*>(engine)->ListenerLocked();
 }
 
 }  // namespace simengine::msvc

@@ -3,6 +3,7 @@
 
 #include <stddef.h>
 
+#include "engine/OrvoEngine.h"
 #include "engine/OrvoEngineEventListener.h"
 
 namespace simengine::msvc {
@@ -10,5 +11,9 @@ namespace simengine::msvc {
 // The listener registered on the last engine created (null if none), with that
 // engine's last channel copied into `channel`.
 OrvoRTCSdk::OrvoEngineEventListener* LastListener(char* channel, size_t capacity);
+
+// The listener registered on `engine` now (null if none); `engine` is one of the
+// stand-in's, which are never destroyed.
+OrvoRTCSdk::OrvoEngineEventListener* ListenerOf(OrvoRTCSdk::OrvoEngine* engine);
 
 }  // namespace simengine::msvc

@@ -30,6 +30,22 @@ typedef void (*OrvoSimClearTraceFunction)(void);
  * Returns 0 and delivers nothing while no listener is registered. */
 typedef unsigned long (*OrvoSimFireEventsFunction)(void);
 
+/* The three functions a host's engine control needs (capi/host/EngineControl.h).
+ * Switches the small-engine behaviour on (non-zero) or off, off at load: while on,
+ * each EnterChannel is answered later from an engine thread of the stand-in's own
+ * with OnJoinChannelResult(0, <its channel>, 0), then
+ * OnUserValueEventA("remote-user-1", 0), to the listener registered on that engine
+ * when the thread delivers them. */
+typedef void (*OrvoSimSetBehaviourFunction)(int on);
+/* Lets the engine thread deliver everything queued, then stops it and waits for
+ * its end; the next answered EnterChannel starts a new one. Call it before
+ * unloading: nothing stops the thread at unload. */
+typedef void (*OrvoSimStopEngineThreadsFunction)(void);
+/* The trace since the last take, as OrvoSimTrace gives it. Returns its length;
+ * when that is below `capacity`, copies it with a NUL and clears the trace;
+ * otherwise writes only an empty text (capacity above 0) and keeps the trace. */
+typedef int (*OrvoSimTakeTraceFunction)(char* buffer, int capacity);
+
 #ifdef __cplusplus
 }
 #endif

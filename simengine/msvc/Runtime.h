@@ -28,6 +28,9 @@ __declspec(dllimport) void __stdcall LeaveCriticalSection(CriticalSection* secti
 typedef unsigned long(__stdcall* ThreadStart)(void* argument);
 __declspec(dllimport) void* __stdcall CreateThread(void* attributes, size_t stackSize, ThreadStart start,
                                                    void* argument, unsigned long flags, unsigned long* threadId);
+__declspec(dllimport) void* __stdcall CreateEventA(void* attributes, int manualReset, int initialState,
+                                                   const char* name);
+__declspec(dllimport) int __stdcall SetEvent(void* event);
 __declspec(dllimport) unsigned long __stdcall WaitForSingleObject(void* handle, unsigned long milliseconds);
 __declspec(dllimport) int __stdcall CloseHandle(void* handle);
 __declspec(dllimport) unsigned long __stdcall GetCurrentThreadId();

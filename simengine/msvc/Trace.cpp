@@ -74,6 +74,11 @@ const char* TraceText(size_t* size) {
   return theTrace != nullptr ? theTrace : "";
 }
 
-void ClearTrace() { theSize = 0; }
+void ClearTrace() {
+  theSize = 0;
+  if (theTrace != nullptr) {
+    theTrace[0] = '\0';
+  }
+}
 
 }  // namespace simengine::msvc

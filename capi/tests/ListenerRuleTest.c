@@ -1,0 +1,280 @@
+/* The listener rule under many engine threads: once lumo_set_listener returns
+ * from outside the callbacks, no callback runs with a previous user pointer, so
+ * the host may free it at once; from inside callbacks it returns without waiting,
+ * also on several engine threads at once.
+ *
+ * Each user pointer is a host_state that the test poisons and frees as soon as the
+ * rule allows; every callback first checks that its state is still alive. */
+#include <pthread.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "capi/tests/Fixture.h"
+#include "capi/tests/Recorder.h"
+
+enum {
+  kEngineThreads = 64, /* more than the cores of this machine and of CI */
+  kEventsPerThread = 400,
+  kSwapEveryNthEvent = 8, /* inside the callbacks, per engine thread */
+  kAlive = 0x5AFE5AFE,
+  kPoisoned = 0x0DEAD0DE
+};
+
+/* ---- Host states, poisoned and freed once the rule says they are unused ---- */
+
+typedef struct host_state {
+  uint32_t magic;
+  struct host_state* next; /* registration order */
+} host_state;
+
+static pthread_mutex_t states_lock = PTHREAD_MUTEX_INITIALIZER;
+static host_state* first_state; /* not freed yet, oldest first */
+static host_state* last_state;
+static long touched_after_free; /* a callback saw a poisoned state */
+
+/* A new live state, registered last; the caller holds states_lock. */
+static host_state* new_state_locked(void) {
+  host_state* state = (host_state*)calloc(1, sizeof *state);
+  state->magic = kAlive;
+  if (last_state != NULL) {
+    last_state->next = state;
+  } else {
+    first_state = state;
+  }
+  last_state = state;
+  return state;
+}
+
+/* Poisons and frees the states registered before `keep`; the caller holds
+ * states_lock. */
+static void free_states_before_locked(host_state* keep) {
+  while (first_state != keep) {
+    host_state* next = first_state->next;
+    first_state->magic = kPoisoned;
+    free(first_state);
+    first_state = next;
+  }
+}
+
+static void free_all_states(void) {
+  pthread_mutex_lock(&states_lock);
+  free_states_before_locked(NULL);
+  last_state = NULL;
+  pthread_mutex_unlock(&states_lock);
+}
+
+static void check_alive(const host_state* state) {
+  if (state->magic != kAlive) {
+    pthread_mutex_lock(&states_lock);
+    ++touched_after_free;
+    pthread_mutex_unlock(&states_lock);
+  }
+}
+
+/* ---- Engine threads ---- */
+
+/* The events heard on the calling engine thread (callbacks run on the thread
+ * that delivers the event). */
+static pthread_key_t heard_on_this_thread;
+static pthread_mutex_t firing_lock = PTHREAD_MUTEX_INITIALIZER;
+static int threads_firing;
+static long heard;
+
+static long* heard_here(void) { return (long*)pthread_getspecific(heard_on_this_thread); }
+
+static void* fire_events(void* unused) {
+  long own = 0;
+  int i;
+  (void)unused;
+  pthread_setspecific(heard_on_this_thread, &own);
+  for (i = 0; i < kEventsPerThread; ++i) {
+    simc_fire_event("ValueEvent");
+  }
+  pthread_mutex_lock(&firing_lock);
+  --threads_firing;
+  heard += own;
+  pthread_mutex_unlock(&firing_lock);
+  return NULL;
+}
+
+static int still_firing(void) {
+  int firing;
+  pthread_mutex_lock(&firing_lock);
+  firing = threads_firing;
+  pthread_mutex_unlock(&firing_lock);
+  return firing > 0;
+}
+
+/* Runs `swapper` on the calling thread while kEngineThreads threads deliver. */
+static void deliver_on_many_threads_while(void (*swapper)(void)) {
+  pthread_t threads[kEngineThreads];
+  int i;
+  pthread_key_create(&heard_on_this_thread, NULL);
+  touched_after_free = 0;
+  heard = 0;
+  threads_firing = kEngineThreads;
+  for (i = 0; i < kEngineThreads; ++i) {
+    pthread_create(&threads[i], NULL, fire_events, NULL);
+  }
+  swapper();
+  for (i = 0; i < kEngineThreads; ++i) {
+    pthread_join(threads[i], NULL);
+  }
+  pthread_key_delete(heard_on_this_thread);
+}
+
+/* ---- Outside the callbacks: a host thread swaps, freeing at once ---- */
+
+static void LUMO_C_CALL hear_value(void* user, int32_t a) {
+  (void)a;
+  check_alive((const host_state*)user);
+  ++*heard_here();
+}
+
+static lumo_event_table value_table(void(LUMO_C_CALL* on_value)(void*, int32_t)) {
+  lumo_event_table table;
+  memset(&table, 0, sizeof table);
+  table.size = sizeof table;
+  table.on_value_event = on_value;
+  return table;
+}
+
+/* Registers a new state (every fifth time no table), then frees all older ones. */
+static void swap_and_free_from_outside(void) {
+  const lumo_event_table table = value_table(hear_value);
+  int swaps = 0;
+  while (still_firing()) {
+    host_state* state;
+    pthread_mutex_lock(&states_lock);
+    state = new_state_locked();
+    pthread_mutex_unlock(&states_lock);
+    CHECK_INT(lumo_set_listener(fixture_media(), ++swaps % 5 == 0 ? NULL : &table, state), LUMO_OK);
+    pthread_mutex_lock(&states_lock);
+    free_states_before_locked(state);
+    pthread_mutex_unlock(&states_lock);
+  }
+}
+
+static void previous_user_is_never_touched_once_set_listener_returned(const void* data) {
+  (void)data;
+  fixture_engine();
+  deliver_on_many_threads_while(swap_and_free_from_outside);
+  CHECK_INT(lumo_set_listener(fixture_media(), NULL, NULL), LUMO_OK);
+  free_all_states();
+  CHECK_INT(touched_after_free, 0);
+  CHECK(heard > 0);
+}
+
+/* ---- Inside the callbacks: engine threads swap too ---- */
+
+/* Every kSwapEveryNthEvent-th callback on a thread registers a new state from
+ * inside. States stay registered in order: the swap runs under states_lock,
+ * which is allowed inside a callback, where lumo_set_listener does not wait. */
+static void LUMO_C_CALL hear_value_and_swap(void* user, int32_t a) {
+  long* own = heard_here();
+  (void)a;
+  check_alive((const host_state*)user);
+  if (++*own % kSwapEveryNthEvent == 0) {
+    const lumo_event_table table = value_table(hear_value_and_swap);
+    pthread_mutex_lock(&states_lock);
+    CHECK_INT(lumo_set_listener(fixture_media(), &table, new_state_locked()), LUMO_OK);
+    pthread_mutex_unlock(&states_lock);
+  }
+}
+
+/* From outside, which must not hold states_lock (the callbacks take it): after the
+ * call returns, every state registered before its own is unused. */
+static void swap_from_outside_while_callbacks_swap(void) {
+  const lumo_event_table table = value_table(hear_value_and_swap);
+  while (still_firing()) {
+    host_state* state;
+    pthread_mutex_lock(&states_lock);
+    state = new_state_locked();
+    pthread_mutex_unlock(&states_lock);
+    CHECK_INT(lumo_set_listener(fixture_media(), &table, state), LUMO_OK);
+    pthread_mutex_lock(&states_lock);
+    free_states_before_locked(state);
+    pthread_mutex_unlock(&states_lock);
+  }
+}
+
+static void set_listener_inside_callbacks_of_many_threads_returns_and_frees_after_outside_call(const void* data) {
+  const lumo_event_table table = value_table(hear_value_and_swap);
+  host_state* state;
+  (void)data;
+  fixture_engine();
+  pthread_mutex_lock(&states_lock);
+  state = new_state_locked();
+  pthread_mutex_unlock(&states_lock);
+  CHECK_INT(lumo_set_listener(fixture_media(), &table, state), LUMO_OK);
+  deliver_on_many_threads_while(swap_from_outside_while_callbacks_swap);
+  CHECK_INT(lumo_set_listener(fixture_media(), NULL, NULL), LUMO_OK);
+  free_all_states();
+  CHECK_INT(touched_after_free, 0);
+  CHECK(heard > 0);
+}
+
+/* ---- Two engine threads inside callbacks of one table, swapping at once ---- */
+
+static pthread_mutex_t meeting_lock = PTHREAD_MUTEX_INITIALIZER;
+static pthread_cond_t meeting_changed = PTHREAD_COND_INITIALIZER;
+static int arrived;
+static recorder* next_host;
+
+/* Waits until both engine threads are inside, then both replace the table: were
+ * lumo_set_listener to wait for running callbacks, each would wait for the other. */
+static void LUMO_C_CALL meet_then_swap(void* user, int32_t a) {
+  (void)user;
+  (void)a;
+  pthread_mutex_lock(&meeting_lock);
+  ++arrived;
+  pthread_cond_broadcast(&meeting_changed);
+  while (arrived < 2) {
+    pthread_cond_wait(&meeting_changed, &meeting_lock);
+  }
+  pthread_mutex_unlock(&meeting_lock);
+  CHECK_INT(lumo_set_listener(fixture_media(), recorder_table(), next_host), LUMO_OK);
+}
+
+static void* fire_one_value_event(void* unused) {
+  (void)unused;
+  simc_fire_event("ValueEvent");
+  return NULL;
+}
+
+static void set_listener_inside_callbacks_of_two_threads_at_once_returns(const void* data) {
+  const lumo_event_table table = value_table(meet_then_swap);
+  pthread_t threads[2];
+  recorder host;
+  int i;
+  (void)data;
+  recorder_init(&host);
+  fixture_engine();
+  arrived = 0;
+  next_host = &host;
+  CHECK_INT(lumo_set_listener(fixture_media(), &table, NULL), LUMO_OK);
+  for (i = 0; i < 2; ++i) {
+    pthread_create(&threads[i], NULL, fire_one_value_event, NULL);
+  }
+  for (i = 0; i < 2; ++i) {
+    pthread_join(threads[i], NULL);
+  }
+  simc_fire_event("TextEvent");
+  CHECK_INT(arrived, 2);
+  CHECK_TEXT(recorder_take(&host), "OnTextEvent(\"text\\xc0\")\n");
+  CHECK_INT(lumo_set_listener(fixture_media(), NULL, NULL), LUMO_OK);
+  recorder_destroy(&host);
+}
+
+int main(int argc, char** argv) {
+  static const check_case cases[] = {
+      {"PreviousUserIsNeverTouchedOnceSetListenerReturned", previous_user_is_never_touched_once_set_listener_returned,
+       NULL},
+      {"SetListenerInsideCallbacksOfManyThreadsReturnsAndFreesAfterOutsideCall",
+       set_listener_inside_callbacks_of_many_threads_returns_and_frees_after_outside_call, NULL},
+      {"SetListenerInsideCallbacksOfTwoThreadsAtOnceReturns",
+       set_listener_inside_callbacks_of_two_threads_at_once_returns, NULL},
+  };
+  return check_run(cases, sizeof cases / sizeof cases[0], argc, argv);
+}
