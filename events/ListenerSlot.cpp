@@ -7,6 +7,11 @@ namespace tessaro::lumo {
 
 ListenerSlot::~ListenerSlot() {
   delete active_.load(std::memory_order_acquire);
+  for (Node* node = retired_.load(std::memory_order_acquire); node != nullptr;) {
+    Node* const next = node->nextRetired;
+    delete node;
+    node = next;
+  }
   Chunk* chunk = pool_.next.load(std::memory_order_acquire);
   while (chunk != nullptr) {
     Chunk* const next = chunk->next.load(std::memory_order_relaxed);
@@ -29,6 +34,11 @@ ListenerSlot::Reader& ListenerSlot::ClaimAnyReader(std::uintptr_t node, unsigned
   }
 }
 
+std::shared_ptr<RtcMediaEventListener> ListenerSlot::LockAfterSwitch(Reader& reader) const noexcept {
+  ReleaseReader(reader);
+  return Lock();
+}
+
 void ListenerSlot::GrowPool() const noexcept {
   Chunk* const fresh = new (std::nothrow) Chunk;
   if (fresh == nullptr) {
@@ -40,34 +50,55 @@ void ListenerSlot::GrowPool() const noexcept {
     last = next;
   }
   Chunk* expected = nullptr;
-  if (!last->next.compare_exchange_strong(expected, fresh, std::memory_order_acq_rel)) {
+  if (!last->next.compare_exchange_strong(expected, fresh, std::memory_order_seq_cst)) {
     delete fresh;  // another reader grew the pool meanwhile; its chunk serves the next pass
   }
 }
 
-void ListenerSlot::DropHolder(Node* node) noexcept {
-  if (node->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-    delete node;
+bool ListenerSlot::IsRead(const Node* node) const noexcept {
+  const auto address = reinterpret_cast<std::uintptr_t>(node);
+  // seq_cst throughout, chunk links included: a reader that claimed a record in a
+  // chunk it just appended is seen, or sees the switch.
+  for (const Chunk* chunk = &pool_; chunk != nullptr; chunk = chunk->next.load(std::memory_order_seq_cst)) {
+    for (const Reader& reader : chunk->readers) {
+      if (reader.reading.load(std::memory_order_seq_cst) == address) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+void ListenerSlot::PushRetired(Node* node) const noexcept {
+  node->nextRetired = retired_.load(std::memory_order_relaxed);
+  while (!retired_.compare_exchange_weak(node->nextRetired, node, std::memory_order_seq_cst)) {
   }
 }
 
 void ListenerSlot::Retire(Node* node) const noexcept {
-  const auto address = reinterpret_cast<std::uintptr_t>(node);
-  node->holders.store(1, std::memory_order_relaxed);  // this writer, until the scan is over
-  for (Chunk* chunk = &pool_; chunk != nullptr; chunk = chunk->next.load(std::memory_order_acquire)) {
-    for (Reader& reader : chunk->readers) {
-      if (reader.reading.load(std::memory_order_seq_cst) != address) {
-        continue;
-      }
-      // Counted before the mark, so that the reader's release cannot reach zero first.
-      node->holders.fetch_add(1, std::memory_order_relaxed);
-      std::uintptr_t expected = address;
-      if (!reader.reading.compare_exchange_strong(expected, address | kRetired, std::memory_order_acq_rel)) {
-        node->holders.fetch_sub(1, std::memory_order_relaxed);  // it left meanwhile
-      }
-    }
+  // Switched away before this scan: a reader not seen here finds the switch in
+  // its second look and never reads the node.
+  if (!IsRead(node)) {
+    delete node;
+    return;
   }
-  DropHolder(node);
+  PushRetired(node);
+  // The reader may have left before the push; then its exit missed the list.
+  FreeUnreadRetired();
+}
+
+void ListenerSlot::FreeUnreadRetired() const noexcept {
+  // Taken whole, so that two threads here never free the same node.
+  Node* node = retired_.exchange(nullptr, std::memory_order_acquire);
+  while (node != nullptr) {
+    Node* const next = node->nextRetired;
+    if (IsRead(node)) {
+      PushRetired(node);
+    } else {
+      delete node;
+    }
+    node = next;
+  }
 }
 
 void ListenerSlot::Set(const std::shared_ptr<RtcMediaEventListener>& listener) {

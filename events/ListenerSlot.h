@@ -5,9 +5,11 @@
 // atomic pointer. Set() publishes a new node and retires the old one, and never
 // waits: a retired node that no reader holds is freed at once, so the replaced
 // listener's weak count is back where it was when Set() returns; one that a
-// reader still holds (a reader preempted inside Lock()) is freed by the last such
-// reader on its way out. Once Set() returns, no Lock() hands out the replaced
-// listener; an event already holding an owning reference to it finishes on it.
+// reader still holds (a reader preempted inside Lock()) goes on a list of retired
+// nodes, which every reader looks at on its way out of Lock(): the first reader
+// or writer that finds such a node unread frees it. Once Set() returns, no Lock()
+// hands out the replaced listener; an event already holding an owning reference
+// to it finishes on it.
 //
 // Readers (the relays) mark the node they are about to read in a reader record,
 // then look at the active node again: a writer that switched away meanwhile
@@ -19,8 +21,9 @@
 // Lock() at once, whatever the number of threads. With no listener set, Lock()
 // costs one load. Lock() never blocks and allocates only to grow the pool.
 //
-// Lock() is defined here, inline: as an out-of-line call, which hands the owning
-// reference back through memory, it cost a relay more than the guard does.
+// Lock() is defined here, inline, its rare paths kept out of line: as an
+// out-of-line call, which hands the owning reference back through memory, it
+// cost a relay more than the guard does.
 //
 // Holds no owning reference between events: a listener the host has dropped is
 // not kept alive, and events for it are dropped.
@@ -56,16 +59,11 @@ class ListenerSlot {
   struct Node {
     explicit Node(const std::shared_ptr<RtcMediaEventListener>& listener) : reference(listener) {}
     std::weak_ptr<RtcMediaEventListener> reference;
-    // Parties that may still read a retired node: its writer and the readers it
-    // marked. The last one frees it.
-    std::atomic<int> holders{0};
+    Node* nextRetired = nullptr;  // on the list of retired nodes
   };
 
-  // A node's address in a reader record; kRetired marks a record whose node has
-  // been retired since the reader claimed it.
+  // A reader record holds the address of the node it reads, or kFree.
   static constexpr std::uintptr_t kFree = 0;
-  static constexpr std::uintptr_t kRetired = 1;
-  static_assert(alignof(Node) > kRetired);
 
   // One record word per cache line, so that readers on different records share
   // none. Padded rather than aligned: an over-aligned member would move the
@@ -84,16 +82,22 @@ class ListenerSlot {
   static bool TryClaim(Reader& reader, std::uintptr_t node) noexcept;
   // Claims a free record for `node`: the thread's home record, else the next free one.
   Reader& ClaimReader(std::uintptr_t node) const noexcept;
-  Reader& ClaimAnyReader(std::uintptr_t node, unsigned home) const noexcept;
+  [[gnu::noinline]] Reader& ClaimAnyReader(std::uintptr_t node, unsigned home) const noexcept;
+  // Lock() once the active node changed under a claimed record.
+  [[gnu::noinline]] std::shared_ptr<RtcMediaEventListener> LockAfterSwitch(Reader& reader) const noexcept;
   void GrowPool() const noexcept;
-  static void ReleaseReader(Reader& reader, std::uintptr_t node) noexcept;
-  static void DropHolder(Node* node) noexcept;
-  // Frees `node` now if no reader holds it, else leaves it to the last reader.
+  void ReleaseReader(Reader& reader) const noexcept;
+  bool IsRead(const Node* node) const noexcept;
+  // Frees `node` now if no reader holds it, else puts it on the retired list.
   void Retire(Node* node) const noexcept;
+  void PushRetired(Node* node) const noexcept;
+  // Frees every retired node that no reader holds any more.
+  [[gnu::noinline]] void FreeUnreadRetired() const noexcept;
 
   std::atomic<Node*> active_{nullptr};
+  mutable std::atomic<Node*> retired_{nullptr};
   // Keeps the records off the line that every reader reads above.
-  char separation_[64 - sizeof(std::atomic<Node*>)];
+  char separation_[64 - 2 * sizeof(std::atomic<Node*>)];
   mutable Chunk pool_;
 };
 
@@ -116,30 +120,29 @@ inline ListenerSlot::Reader& ListenerSlot::ClaimReader(std::uintptr_t node) cons
   return TryClaim(reader, node) ? reader : ClaimAnyReader(node, home);
 }
 
-inline void ListenerSlot::ReleaseReader(Reader& reader, std::uintptr_t node) noexcept {
-  if (reader.reading.exchange(kFree, std::memory_order_acq_rel) != node) {
-    DropHolder(reinterpret_cast<Node*>(node));  // retired meanwhile: this reader held it
+inline void ListenerSlot::ReleaseReader(Reader& reader) const noexcept {
+  reader.reading.store(kFree, std::memory_order_release);
+  if (retired_.load(std::memory_order_relaxed) != nullptr) {
+    FreeUnreadRetired();  // a writer retired a node while readers held it
   }
 }
 
 inline std::shared_ptr<RtcMediaEventListener> ListenerSlot::Lock() const noexcept {
-  Node* node = active_.load(std::memory_order_acquire);
-  while (node != nullptr) {
-    const auto address = reinterpret_cast<std::uintptr_t>(node);
-    Reader& reader = ClaimReader(address);
-    // The mark is visible before this second look; a writer that switched away
-    // meanwhile either sees the mark and leaves the node to this reader, or is
-    // seen here.
-    Node* const now = active_.load(std::memory_order_seq_cst);
-    if (now == node) {
-      std::shared_ptr<RtcMediaEventListener> owner = node->reference.lock();
-      ReleaseReader(reader, address);
-      return owner;
-    }
-    ReleaseReader(reader, address);
-    node = now;
+  Node* const node = active_.load(std::memory_order_acquire);
+  if (node == nullptr) {
+    return {};
   }
-  return {};
+  const auto address = reinterpret_cast<std::uintptr_t>(node);
+  Reader& reader = ClaimReader(address);
+  // The mark is visible before this second look; a writer that switched away
+  // meanwhile either sees the mark and leaves the node to this reader, or is
+  // seen here.
+  if (active_.load(std::memory_order_seq_cst) != node) {
+    return LockAfterSwitch(reader);
+  }
+  std::shared_ptr<RtcMediaEventListener> owner = node->reference.lock();
+  ReleaseReader(reader);
+  return owner;
 }
 
 }  // namespace tessaro::lumo
