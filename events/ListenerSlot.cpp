@@ -20,15 +20,27 @@ ListenerSlot::~ListenerSlot() {
   }
 }
 
-ListenerSlot::Reader& ListenerSlot::ClaimAnyReader(std::uintptr_t node, unsigned home) const noexcept {
+ListenerSlot::Reader& ListenerSlot::ClaimAnyReader(std::uintptr_t node, unsigned entry) const noexcept {
+  const unsigned home = homes_[entry].load(std::memory_order_relaxed);
   for (;;) {
-    for (Chunk* chunk = &pool_; chunk != nullptr; chunk = chunk->next.load(std::memory_order_acquire)) {
-      for (unsigned step = 0; step < kReadersPerChunk; ++step) {
-        Reader& reader = chunk->readers[(home + step) % kReadersPerChunk];
+    for (unsigned step = 1; step < kReadersPerChunk; ++step) {
+      const unsigned index = (home + step) % kReadersPerChunk;
+      if (TryClaim(pool_.readers[index], node)) {
+        homes_[entry].store(static_cast<std::uint8_t>(index), std::memory_order_relaxed);
+        return pool_.readers[index];
+      }
+    }
+    // The first chunk is full: more threads are inside Lock() than it has records.
+    for (Chunk* chunk = pool_.next.load(std::memory_order_acquire); chunk != nullptr;
+         chunk = chunk->next.load(std::memory_order_acquire)) {
+      for (Reader& reader : chunk->readers) {
         if (TryClaim(reader, node)) {
           return reader;
         }
       }
+    }
+    if (TryClaim(pool_.readers[home], node)) {
+      return pool_.readers[home];
     }
     GrowPool();
   }

@@ -14,9 +14,11 @@
 // Readers (the relays) mark the node they are about to read in a reader record,
 // then look at the active node again: a writer that switched away meanwhile
 // either sees the mark or is seen here. Records are claimed for the length of
-// one Lock() only, starting from one picked by the address of the reading
-// thread's stack, and passed over when busy: a reader never waits for another
-// and never retries on a word another thread holds. When every record is busy
+// one Lock() only, and passed over when busy: a reader never waits for another
+// and never retries on a word another thread holds. Each reader starts from the
+// record it last claimed, remembered in a small table by the address of its
+// stack (threads run on separate stacks), so that threads that once met on a
+// record part for good, without thread-local storage. When every record is busy
 // the pool grows by a chunk, so it ends as large as the number of threads inside
 // Lock() at once, whatever the number of threads. With no listener set, Lock()
 // costs one load. Lock() never blocks and allocates only to grow the pool.
@@ -55,11 +57,19 @@ class ListenerSlot {
   std::shared_ptr<RtcMediaEventListener> Lock() const noexcept;
 
  private:
-  // One weak reference, immutable once published.
+  // Stands in for readers preempted inside Lock() (tests/events/ListenerSlotTest.cpp).
+  friend struct ListenerSlotTestPeer;
+
+  // One weak reference, immutable once published. Padded so that the reference
+  // has a cache line to itself, whatever the allocator puts beside the node: the
+  // listener's control block, written by every event, is often allocated right
+  // next to it.
   struct Node {
     explicit Node(const std::shared_ptr<RtcMediaEventListener>& listener) : reference(listener) {}
+    char before[64];
     std::weak_ptr<RtcMediaEventListener> reference;
     Node* nextRetired = nullptr;  // on the list of retired nodes
+    char after[128 - sizeof(std::weak_ptr<RtcMediaEventListener>) - sizeof(Node*)];
   };
 
   // A reader record holds the address of the node it reads, or kFree.
@@ -78,11 +88,12 @@ class ListenerSlot {
     std::atomic<Chunk*> next{nullptr};
   };
 
-  static unsigned HomeIndexForThisThread() noexcept;
+  // The entry of homes_ for the calling thread, picked by its stack's address.
+  static unsigned HomeEntryForThisThread() noexcept;
   static bool TryClaim(Reader& reader, std::uintptr_t node) noexcept;
   // Claims a free record for `node`: the thread's home record, else the next free one.
   Reader& ClaimReader(std::uintptr_t node) const noexcept;
-  [[gnu::noinline]] Reader& ClaimAnyReader(std::uintptr_t node, unsigned home) const noexcept;
+  [[gnu::noinline]] Reader& ClaimAnyReader(std::uintptr_t node, unsigned entry) const noexcept;
   // Lock() once the active node changed under a claimed record.
   [[gnu::noinline]] std::shared_ptr<RtcMediaEventListener> LockAfterSwitch(Reader& reader) const noexcept;
   void GrowPool() const noexcept;
@@ -99,12 +110,16 @@ class ListenerSlot {
   // Keeps the records off the line that every reader reads above.
   char separation_[64 - 2 * sizeof(std::atomic<Node*>)];
   mutable Chunk pool_;
+  // The record of the first chunk that a thread claimed last, by HomeEntryForThisThread().
+  static constexpr unsigned kHomeEntries = 4096;
+  mutable std::atomic<std::uint8_t> homes_[kHomeEntries] = {};
+  static_assert(kReadersPerChunk <= 256, "a home is one byte");
 };
 
-inline unsigned ListenerSlot::HomeIndexForThisThread() noexcept {
+inline unsigned ListenerSlot::HomeEntryForThisThread() noexcept {
   int marker = 0;
   const auto page = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&marker) >> 12);
-  return static_cast<unsigned>((page * 0x9E3779B97F4A7C15ull) >> 32) % kReadersPerChunk;
+  return static_cast<unsigned>((page * 0x9E3779B97F4A7C15ull) >> 32) % kHomeEntries;
 }
 
 inline bool ListenerSlot::TryClaim(Reader& reader, std::uintptr_t node) noexcept {
@@ -115,9 +130,13 @@ inline bool ListenerSlot::TryClaim(Reader& reader, std::uintptr_t node) noexcept
 }
 
 inline ListenerSlot::Reader& ListenerSlot::ClaimReader(std::uintptr_t node) const noexcept {
-  const unsigned home = HomeIndexForThisThread();
-  Reader& reader = pool_.readers[home];
-  return TryClaim(reader, node) ? reader : ClaimAnyReader(node, home);
+  const unsigned entry = HomeEntryForThisThread();
+  Reader& reader = pool_.readers[homes_[entry].load(std::memory_order_relaxed) % kReadersPerChunk];
+  // The home record is nearly always free: claimed straight away.
+  std::uintptr_t expected = kFree;
+  return reader.reading.compare_exchange_strong(expected, node, std::memory_order_seq_cst)
+             ? reader
+             : ClaimAnyReader(node, entry);
 }
 
 inline void ListenerSlot::ReleaseReader(Reader& reader) const noexcept {
