@@ -46,9 +46,21 @@ ListenerSlot::Reader& ListenerSlot::ClaimAnyReader(std::uintptr_t node, unsigned
   }
 }
 
-std::shared_ptr<RtcMediaEventListener> ListenerSlot::LockAfterSwitch(Reader& reader) const noexcept {
-  ReleaseReader(reader);
-  return Lock();
+std::shared_ptr<RtcMediaEventListener> ListenerSlot::LockAfterSwitch(Reader& claimed) const noexcept {
+  Reader* reader = &claimed;
+  for (;;) {
+    ReleaseReader(*reader);
+    Node* const node = active_.load(std::memory_order_seq_cst);
+    if (node == nullptr) {
+      return {};
+    }
+    reader = &ClaimReader(reinterpret_cast<std::uintptr_t>(node));
+    if (active_.load(std::memory_order_seq_cst) == node) {
+      std::shared_ptr<RtcMediaEventListener> owner = node->reference.lock();
+      ReleaseReader(*reader);
+      return owner;
+    }
+  }
 }
 
 void ListenerSlot::GrowPool() const noexcept {

@@ -69,7 +69,7 @@ class ListenerSlot {
     char before[64];
     std::weak_ptr<RtcMediaEventListener> reference;
     Node* nextRetired = nullptr;  // on the list of retired nodes
-    char after[128 - sizeof(std::weak_ptr<RtcMediaEventListener>) - sizeof(Node*)];
+    char after[128 - sizeof(std::weak_ptr<RtcMediaEventListener>) - sizeof(void*)];
   };
 
   // A reader record holds the address of the node it reads, or kFree.
@@ -94,8 +94,8 @@ class ListenerSlot {
   // Claims a free record for `node`: the thread's home record, else the next free one.
   Reader& ClaimReader(std::uintptr_t node) const noexcept;
   [[gnu::noinline]] Reader& ClaimAnyReader(std::uintptr_t node, unsigned entry) const noexcept;
-  // Lock() once the active node changed under a claimed record.
-  [[gnu::noinline]] std::shared_ptr<RtcMediaEventListener> LockAfterSwitch(Reader& reader) const noexcept;
+  // Lock() once the active node changed under the record `claimed`: again, in a loop.
+  [[gnu::noinline]] std::shared_ptr<RtcMediaEventListener> LockAfterSwitch(Reader& claimed) const noexcept;
   void GrowPool() const noexcept;
   void ReleaseReader(Reader& reader) const noexcept;
   bool IsRead(const Node* node) const noexcept;
