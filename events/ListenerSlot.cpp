@@ -64,8 +64,12 @@ std::shared_ptr<RtcMediaEventListener> ListenerSlot::LockAfterSwitch(Reader& cla
 }
 
 void ListenerSlot::GrowPool() const noexcept {
-  Chunk* const fresh = new (std::nothrow) Chunk;
-  if (fresh == nullptr) {
+  // The plain operator new, as for every other allocation here, so that a host's
+  // replacement of it (without the nothrow form) sees matching calls.
+  Chunk* fresh = nullptr;
+  try {
+    fresh = new Chunk;
+  } catch (const std::bad_alloc&) {
     std::this_thread::yield();  // no memory: let a busy reader finish and free its record
     return;
   }
