@@ -49,7 +49,7 @@ ListenerSlot::Reader& ListenerSlot::ClaimAnyReader(std::uintptr_t node, unsigned
 std::shared_ptr<RtcMediaEventListener> ListenerSlot::LockAfterSwitch(Reader& claimed) const noexcept {
   Reader* reader = &claimed;
   for (;;) {
-    ReleaseReader(*reader);
+    LeaveRetired(*reader);
     Node* const node = active_.load(std::memory_order_seq_cst);
     if (node == nullptr) {
       return {};
@@ -57,10 +57,17 @@ std::shared_ptr<RtcMediaEventListener> ListenerSlot::LockAfterSwitch(Reader& cla
     reader = &ClaimReader(reinterpret_cast<std::uintptr_t>(node));
     if (active_.load(std::memory_order_seq_cst) == node) {
       std::shared_ptr<RtcMediaEventListener> owner = node->reference.lock();
-      ReleaseReader(*reader);
+      ReleaseReader(*reader, node);
       return owner;
     }
   }
+}
+
+void ListenerSlot::LeaveRetired(Reader& reader) const noexcept {
+  // A full barrier before the scan: of two readers leaving the same node at once,
+  // at least one sees the other gone.
+  reader.reading.exchange(kFree, std::memory_order_seq_cst);
+  FreeUnreadRetired();
 }
 
 void ListenerSlot::GrowPool() const noexcept {
@@ -106,13 +113,16 @@ void ListenerSlot::PushRetired(Node* node) const noexcept {
 void ListenerSlot::Retire(Node* node) const noexcept {
   // Switched away before this scan: a reader not seen here finds the switch in
   // its second look and never reads the node.
-  if (!IsRead(node)) {
+  if (IsRead(node)) {
+    PushRetired(node);
+  } else {
     delete node;
-    return;
   }
-  PushRetired(node);
-  // The reader may have left before the push; then its exit missed the list.
-  FreeUnreadRetired();
+  // Catches the reader that left in the instant of an earlier switch, and one
+  // that left this node before the push.
+  if (retired_.load(std::memory_order_seq_cst) != nullptr) {
+    FreeUnreadRetired();
+  }
 }
 
 void ListenerSlot::FreeUnreadRetired() const noexcept {

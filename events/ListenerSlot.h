@@ -6,10 +6,12 @@
 // waits: a retired node that no reader holds is freed at once, so the replaced
 // listener's weak count is back where it was when Set() returns; one that a
 // reader still holds (a reader preempted inside Lock()) goes on a list of retired
-// nodes, which every reader looks at on its way out of Lock(): the first reader
-// or writer that finds such a node unread frees it. Once Set() returns, no Lock()
-// hands out the replaced listener; an event already holding an owning reference
-// to it finishes on it.
+// nodes. A reader that leaves a node no longer active frees every retired node
+// that nobody reads any more, so the last reader of a node frees it; a reader
+// that left in the very instant of the switch is caught by the next Set() or by
+// the slot's destruction. Readers of the active node never touch the list. Once
+// Set() returns, no Lock() hands out the replaced listener; an event already
+// holding an owning reference to it finishes on it.
 //
 // Readers (the relays) mark the node they are about to read in a reader record,
 // then look at the active node again: a writer that switched away meanwhile
@@ -97,7 +99,10 @@ class ListenerSlot {
   // Lock() once the active node changed under the record `claimed`: again, in a loop.
   [[gnu::noinline]] std::shared_ptr<RtcMediaEventListener> LockAfterSwitch(Reader& claimed) const noexcept;
   void GrowPool() const noexcept;
-  void ReleaseReader(Reader& reader) const noexcept;
+  // Leaves `reader`, which was claimed for `node`.
+  void ReleaseReader(Reader& reader, const Node* node) const noexcept;
+  // Leaves a node that is no longer active, then frees what nobody reads.
+  [[gnu::noinline]] void LeaveRetired(Reader& reader) const noexcept;
   bool IsRead(const Node* node) const noexcept;
   // Frees `node` now if no reader holds it, else puts it on the retired list.
   void Retire(Node* node) const noexcept;
@@ -139,10 +144,11 @@ inline ListenerSlot::Reader& ListenerSlot::ClaimReader(std::uintptr_t node) cons
              : ClaimAnyReader(node, entry);
 }
 
-inline void ListenerSlot::ReleaseReader(Reader& reader) const noexcept {
-  reader.reading.store(kFree, std::memory_order_release);
-  if (retired_.load(std::memory_order_relaxed) != nullptr) {
-    FreeUnreadRetired();  // a writer retired a node while readers held it
+inline void ListenerSlot::ReleaseReader(Reader& reader, const Node* node) const noexcept {
+  if (active_.load(std::memory_order_relaxed) == node) {
+    reader.reading.store(kFree, std::memory_order_release);
+  } else {
+    LeaveRetired(reader);  // switched while this reader held the node
   }
 }
 
@@ -160,7 +166,7 @@ inline std::shared_ptr<RtcMediaEventListener> ListenerSlot::Lock() const noexcep
     return LockAfterSwitch(reader);
   }
   std::shared_ptr<RtcMediaEventListener> owner = node->reference.lock();
-  ReleaseReader(reader);
+  ReleaseReader(reader, node);
   return owner;
 }
 

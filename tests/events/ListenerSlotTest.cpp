@@ -1,6 +1,6 @@
 // The listener slot with readers preempted inside Lock(), held in place by the
-// test: a writer never waits for them, a retired reference is freed once the last
-// of them has left, and the reader pool grows when every record is busy.
+// test: a writer never waits for them, a retired reference is freed by the last
+// of them to leave, and the reader pool grows when every record is busy.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -19,8 +19,10 @@ struct ListenerSlotTestPeer {
   static void HoldRecord(ListenerSlot& slot, unsigned index) {
     slot.pool_.readers[index].reading.store(reinterpret_cast<std::uintptr_t>(slot.active_.load()));
   }
+  // That reader leaving, as Lock() leaves.
   static void LeaveRecord(ListenerSlot& slot, unsigned index) {
-    slot.pool_.readers[index].reading.store(ListenerSlot::kFree);
+    ListenerSlot::Reader& reader = slot.pool_.readers[index];
+    slot.ReleaseReader(reader, reinterpret_cast<const ListenerSlot::Node*>(reader.reading.load()));
   }
   static int Chunks(const ListenerSlot& slot) {
     int chunks = 0;
@@ -56,8 +58,8 @@ TEST(ListenerSlotTest, SetReturnsWhileAReaderHoldsTheOldReferenceAndTheReaderLea
   EXPECT_EQ(Peer::Retired(slot), 1) << "freed while a reader still held it";
 
   Peer::LeaveRecord(slot, 5);
+  EXPECT_EQ(Peer::Retired(slot), 0) << "the last reader out frees it";
   EXPECT_EQ(slot.Lock(), second);
-  EXPECT_EQ(Peer::Retired(slot), 0) << "the first reader out after the last holder frees it";
   const std::weak_ptr<RecordingListener> watch = first;
   first.reset();
   EXPECT_TRUE(watch.expired());
@@ -89,11 +91,13 @@ TEST(ListenerSlotTest, ReaderFindsARecordWhenEveryRecordOfTheFirstChunkIsHeld) {
   slot.Set(next);
   EXPECT_EQ(slot.Lock(), next);
   EXPECT_EQ(Peer::Retired(slot), 1);
-  for (unsigned index = 0; index < Peer::kFirstChunk; ++index) {
+  for (unsigned index = 0; index + 1 < Peer::kFirstChunk; ++index) {
     Peer::LeaveRecord(slot, index);
   }
-  EXPECT_EQ(slot.Lock(), next);
+  EXPECT_EQ(Peer::Retired(slot), 1) << "freed while one reader still held it";
+  Peer::LeaveRecord(slot, Peer::kFirstChunk - 1);
   EXPECT_EQ(Peer::Retired(slot), 0);
+  EXPECT_EQ(slot.Lock(), next);
 }
 
 }  // namespace
