@@ -20,7 +20,8 @@
 #   ./dev.sh abi-check     fail if the host-facing ABI differs from abi/liblumo_media.abi
 #   ./dev.sh abi-baseline  rewrite abi/liblumo_media.abi after a deliberate ABI change
 #   ./dev.sh bench         build the benchmarks (preset release), run them and print the table of
-#                          name, library_ns, baseline_ns, ratio (medians of repeated runs) on stdout
+#                          name, library_ns, baseline_ns, ratio (medians of repeated runs) and
+#                          ratio_noise (marked "noisy" above 20%) on stdout
 #   ./dev.sh bench-smoke   build the benchmarks and run each once briefly, judging no figure
 #   ./dev.sh test-sanitizers  the whole suite under ASan+UBSan (preset asan), then under TSan (preset tsan)
 #   ./dev.sh fuzz          build the libFuzzer targets (preset fuzz, clang) and run each for

@@ -16,6 +16,35 @@ void UnguardedRelay::OnJoinChannelResult(int result, const char* channel, int el
   host->OnJoinChannelResult(result, channel != nullptr ? std::string(channel) : std::string(), elapsed);
 }
 
+void FloorRelay::OnJoinChannelResult(int result, const char* channel, int elapsed) {
+  host_->OnJoinChannelResult(result, channel != nullptr ? std::string(channel) : std::string(), elapsed);
+}
+
+void MutexRelay::SetListener(const std::shared_ptr<tessaro::lumo::RtcMediaEventListener>& host) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  host_ = host;
+}
+
+void MutexRelay::OnJoinChannelResult(int result, const char* channel, int elapsed) {
+  std::shared_ptr<tessaro::lumo::RtcMediaEventListener> host;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    host = host_.lock();
+  }
+  if (!host) {
+    return;
+  }
+  host->OnJoinChannelResult(result, channel != nullptr ? std::string(channel) : std::string(), elapsed);
+}
+
+void AtomicWeakRelay::OnJoinChannelResult(int result, const char* channel, int elapsed) {
+  const std::shared_ptr<tessaro::lumo::RtcMediaEventListener> host = host_.load().lock();
+  if (!host) {
+    return;
+  }
+  host->OnJoinChannelResult(result, channel != nullptr ? std::string(channel) : std::string(), elapsed);
+}
+
 void UnguardedRelay::OnEntryListEvent(const OrvoRTCSdk::EngineEventEntry* entries, int count, int a) {
   const std::shared_ptr<tessaro::lumo::RtcMediaEventListener> host = host_.lock();
   if (!host) {

@@ -3,7 +3,9 @@
 // the library's code is, so neither side is inlined into the benchmark loop.
 #pragma once
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "engine/OrvoEngine.h"
@@ -24,6 +26,44 @@ class UnguardedRelay final : public OrvoRTCSdk::OrvoEngineEventListener {
 
  private:
   std::weak_ptr<tessaro::lumo::RtcMediaEventListener> host_;
+};
+
+// The limit of any relay: the event's text built and one virtual call on the host,
+// through a plain pointer that keeps nothing alive. It does not keep the contract
+// (a host that drops its listener would be called after its destruction); it
+// shows how far the contract itself sits from the bare call.
+class FloorRelay final : public OrvoRTCSdk::OrvoEngineEventListener {
+ public:
+  void SetListener(tessaro::lumo::RtcMediaEventListener* host) { host_ = host; }
+
+  void OnJoinChannelResult(int result, const char* channel, int elapsed) override;
+
+ private:
+  tessaro::lumo::RtcMediaEventListener* host_ = nullptr;
+};
+
+// The obvious safe design: a std::mutex around the weak reference, taken by every
+// event for its weak_ptr::lock() and by every SetListener.
+class MutexRelay final : public OrvoRTCSdk::OrvoEngineEventListener {
+ public:
+  void SetListener(const std::shared_ptr<tessaro::lumo::RtcMediaEventListener>& host);
+
+  void OnJoinChannelResult(int result, const char* channel, int elapsed) override;
+
+ private:
+  std::mutex mutex_;
+  std::weak_ptr<tessaro::lumo::RtcMediaEventListener> host_;
+};
+
+// The other obvious safe design: std::atomic<std::weak_ptr>, load() then lock().
+class AtomicWeakRelay final : public OrvoRTCSdk::OrvoEngineEventListener {
+ public:
+  void SetListener(const std::shared_ptr<tessaro::lumo::RtcMediaEventListener>& host) { host_.store(host); }
+
+  void OnJoinChannelResult(int result, const char* channel, int elapsed) override;
+
+ private:
+  std::atomic<std::weak_ptr<tessaro::lumo::RtcMediaEventListener>> host_;
 };
 
 // The list calls of GetRecordingDevices, made by hand on the device manager.

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace lumo_bench {
@@ -12,13 +13,20 @@ namespace lumo_bench {
 using BenchmarkFunction = void (*)(benchmark::State&);
 
 struct Comparison {
-  const char* name;
+  std::string name;
   BenchmarkFunction library;
   BenchmarkFunction baseline;
-  int threads = 1;  // each thread runs the loop; times are per event per thread
+  int threads = 1;     // each thread runs the loop; times are per event per thread
+  int iterations = 0;  // a fixed count, or 0 to let Google Benchmark choose
 };
 
+// "<prefix>_<threads>t", the name of a row measured at that many threads.
+inline std::string Name(const char* prefix, int threads) {
+  return std::string(prefix) + "_" + std::to_string(threads) + "t";
+}
+
 std::vector<Comparison> RelayComparisons();
+std::vector<Comparison> SwapComparisons();
 std::vector<Comparison> CommandComparisons();
 
 // Registers both sides of each comparison, library first.

@@ -24,6 +24,9 @@ void Register(const std::vector<Comparison>& comparisons) {
       if (comparison.threads > 1) {
         registered->Threads(comparison.threads);
       }
+      if (comparison.iterations > 0) {
+        registered->Iterations(comparison.iterations);
+      }
     }
   }
 }
@@ -45,7 +48,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<std::string> names;
-  for (const auto& comparisons : {lumo_bench::RelayComparisons(), lumo_bench::CommandComparisons()}) {
+  for (const auto& comparisons :
+       {lumo_bench::RelayComparisons(), lumo_bench::SwapComparisons(), lumo_bench::CommandComparisons()}) {
     lumo_bench::Register(comparisons);
     for (const lumo_bench::Comparison& comparison : comparisons) {
       names.emplace_back(comparison.name);

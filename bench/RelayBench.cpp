@@ -1,6 +1,8 @@
-// Relays of engine events to a live listener, from one and from eight threads,
-// of a dropped event and of the entry list, against UnguardedRelay. Both sides
-// are called through the engine's listener base, as the engine calls them.
+// Relays of engine events to a live listener from 1 to 256 threads at once, of a
+// dropped event and of the entry list, against UnguardedRelay; and the same text
+// relay against the bare call (FloorRelay) and the two obvious safe designs
+// (MutexRelay, AtomicWeakRelay). Both sides are called through the engine's
+// listener base, as the engine calls them.
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -27,6 +29,9 @@ struct Relays {
   Relays() {
     heard.SetListener(host);
     heardBaseline.SetListener(host);
+    floor.SetListener(host.get());
+    mutexGuarded.SetListener(host);
+    atomicWeak.SetListener(host);
   }
 
   std::shared_ptr<NullHost> host = std::make_shared<NullHost>();
@@ -34,6 +39,9 @@ struct Relays {
   tessaro::lumo::RtcManager silent;
   UnguardedRelay heardBaseline;
   UnguardedRelay silentBaseline;
+  FloorRelay floor;
+  MutexRelay mutexGuarded;
+  AtomicWeakRelay atomicWeak;
 };
 
 Relays& TheRelays() {
@@ -52,6 +60,9 @@ void FireJoinResults(benchmark::State& state, Engine& listener) {
 
 void TextLibrary(benchmark::State& state) { FireJoinResults(state, TheRelays().heard); }
 void TextBaseline(benchmark::State& state) { FireJoinResults(state, TheRelays().heardBaseline); }
+void FloorBaseline(benchmark::State& state) { FireJoinResults(state, TheRelays().floor); }
+void MutexBaseline(benchmark::State& state) { FireJoinResults(state, TheRelays().mutexGuarded); }
+void AtomicWeakBaseline(benchmark::State& state) { FireJoinResults(state, TheRelays().atomicWeak); }
 void DroppedLibrary(benchmark::State& state) { FireJoinResults(state, TheRelays().silent); }
 void DroppedBaseline(benchmark::State& state) { FireJoinResults(state, TheRelays().silentBaseline); }
 
@@ -97,13 +108,21 @@ void ListBaseline(benchmark::State& state) {
 }  // namespace
 
 std::vector<Comparison> RelayComparisons() {
-  return {
-      {"relay_text_1t", TextLibrary, TextBaseline},
-      {"relay_text_8t", TextLibrary, TextBaseline, 8},
-      {"relay_dropped", DroppedLibrary, DroppedBaseline},
-      {"relay_list_16", ListLibrary<16>, ListBaseline<16>},
-      {"relay_list_1024", ListLibrary<1024>, ListBaseline<1024>},
+  constexpr int kThreadCounts[] = {1, 8, 16, 64, 256};
+  std::vector<Comparison> rows;
+  const auto perThreadCount = [&](const char* prefix, BenchmarkFunction baseline) {
+    for (const int threads : kThreadCounts) {
+      rows.push_back({Name(prefix, threads), TextLibrary, baseline, threads});
+    }
   };
+  perThreadCount("relay_text", TextBaseline);
+  rows.push_back({"relay_dropped", DroppedLibrary, DroppedBaseline});
+  rows.push_back({"relay_list_16", ListLibrary<16>, ListBaseline<16>});
+  rows.push_back({"relay_list_1024", ListLibrary<1024>, ListBaseline<1024>});
+  perThreadCount("floor_text", FloorBaseline);
+  perThreadCount("mutex_text", MutexBaseline);
+  perThreadCount("atomic_weak_text", AtomicWeakBaseline);
+  return rows;
 }
 
 }  // namespace lumo_bench

@@ -63,6 +63,9 @@ double ToNanoseconds(double time, benchmark::TimeUnit unit) {
   return time;
 }
 
+constexpr double kNoisyRatio = 0.20;
+constexpr const char* kLatencyCounters[] = {"p50_ns", "p99_ns", "max_ns"};
+
 }  // namespace
 
 TableReporter::TableReporter(std::unique_ptr<benchmark::BenchmarkReporter> display, std::vector<std::string> names,
@@ -83,6 +86,15 @@ void TableReporter::ReportRuns(const std::vector<Run>& runs) {
       if (allocations != run.counters.end()) {
         side.allocations[run.repetition_index] = allocations->second.value;
       }
+      for (const char* latency : kLatencyCounters) {
+        const auto counter = run.counters.find(latency);
+        if (counter != run.counters.end()) {
+          side.latencies[latency][run.repetition_index] = counter->second.value;
+        }
+      }
+      if (const auto p99 = side.latencies.find("p99_ns"); p99 != side.latencies.end()) {
+        side.nanoseconds[run.repetition_index] = p99->second[run.repetition_index];
+      }
     }
   }
   // With repetitions the display shows only their statistics.
@@ -92,7 +104,8 @@ void TableReporter::ReportRuns(const std::vector<Run>& runs) {
 void TableReporter::Finalize() {
   display_->Finalize();
   char line[160];
-  std::string table = "name library_ns baseline_ns ratio\n";
+  std::string table = "name library_ns baseline_ns ratio ratio_noise\n";
+  std::string latencies = "\nlatencies in ns (p50 and p99: medians over the repetitions; max: over all):\n";
   std::string noise =
       "\nnoise (interquartile range / median over the repetitions) and allocations per event:\n"
       "name library_iqr baseline_iqr ratio_min ratio_max library_allocs baseline_allocs\n";
@@ -103,20 +116,42 @@ void TableReporter::Finalize() {
       continue;
     }
     const std::vector<double> ratios = PairedRatios(library->second.nanoseconds, baseline->second.nanoseconds);
-    std::snprintf(line, sizeof line, "%-16s %10.2f %10.2f %6.3f\n", name.c_str(),
+    const double ratioNoise = RelativeInterquartileRange(ratios);
+    std::snprintf(line, sizeof line, "%-22s %12.2f %12.2f %6.3f %6.1f%%%s\n", name.c_str(),
                   Median(Values(library->second.nanoseconds)), Median(Values(baseline->second.nanoseconds)),
-                  Median(ratios));
+                  Median(ratios), 100 * ratioNoise, ratioNoise > kNoisyRatio ? " noisy" : "");
     table += line;
+    AddLatencyLines(name, latencies);
     const auto [lowest, highest] = std::minmax_element(ratios.begin(), ratios.end());
-    std::snprintf(line, sizeof line, "%-16s %8.1f%% %8.1f%% %6.3f %6.3f %8.3f %8.3f\n", name.c_str(),
+    std::snprintf(line, sizeof line, "%-22s %8.1f%% %8.1f%% %6.3f %6.3f %8.3f %8.3f\n", name.c_str(),
                   100 * RelativeInterquartileRange(Values(library->second.nanoseconds)),
                   100 * RelativeInterquartileRange(Values(baseline->second.nanoseconds)), ratios.empty() ? 0 : *lowest,
                   ratios.empty() ? 0 : *highest, Median(Values(library->second.allocations)),
                   Median(Values(baseline->second.allocations)));
     noise += line;
   }
-  std::cerr << noise << '\n' << std::flush;
+  std::cerr << noise << latencies << '\n' << std::flush;
   table_ << table << std::flush;
+}
+
+void TableReporter::AddLatencyLines(const std::string& name, std::string& out) const {
+  for (const char* side : {"/library", "/baseline"}) {
+    const auto found = sides_.find(name + side);
+    if (found == sides_.end() || found->second.latencies.empty()) {
+      continue;
+    }
+    const auto& latencies = found->second.latencies;
+    const auto values = [&](const char* counter) {
+      const auto byRepetition = latencies.find(counter);
+      return byRepetition != latencies.end() ? Values(byRepetition->second) : std::vector<double>();
+    };
+    const std::vector<double> maxima = values("max_ns");
+    char line[160];
+    std::snprintf(line, sizeof line, "%-22s %-9s p50 %12.0f p99 %12.0f max %12.0f\n", name.c_str(), side + 1,
+                  Median(values("p50_ns")), Median(values("p99_ns")),
+                  maxima.empty() ? 0 : *std::max_element(maxima.begin(), maxima.end()));
+    out += line;
+  }
 }
 
 }  // namespace lumo_bench

@@ -1,11 +1,15 @@
 // Passes every report on to Google Benchmark's own display reporter and, at the
 // end, prints one table: a line per comparison with the library's time, the
-// baseline's time and their ratio (library / baseline), each the median over the
-// repetitions. The ratio is the median of the ratios of runs with the same
-// repetition index, which run close together under random interleaving.
+// baseline's time, their ratio (library / baseline), each the median over the
+// repetitions, and the ratio's noise (interquartile range / median). A row whose
+// ratio is noisier than 20% ends with "noisy". The ratio is the median of the
+// ratios of runs with the same repetition index, which run close together under
+// random interleaving.
 //
 // Times are CPU time in nanoseconds per event; with several threads, per event
-// per thread. Noise and allocations per event go to the error stream.
+// per thread. A side that reports a "p99_ns" counter (a latency) is shown by that
+// instead. Each side's noise, allocations per event and latencies (p50, p99,
+// max) go to the error stream.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -33,7 +37,10 @@ class TableReporter : public benchmark::BenchmarkReporter {
   struct Side {
     std::map<long, double> nanoseconds;
     std::map<long, double> allocations;
+    std::map<std::string, std::map<long, double>> latencies;  // by counter name
   };
+
+  void AddLatencyLines(const std::string& name, std::string& out) const;
 
   std::unique_ptr<benchmark::BenchmarkReporter> display_;
   std::vector<std::string> names_;

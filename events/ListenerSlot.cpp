@@ -1,31 +1,154 @@
 #include "events/ListenerSlot.h"
 
+#include <new>
 #include <thread>
 
 namespace tessaro::lumo {
 
-void ListenerSlot::WaitUntilUnread(int reference) const noexcept {
-  for (const Guard& guard : guards_) {
-    while (guard.reading.load(std::memory_order_seq_cst) == reference) {
-      std::this_thread::yield();
+ListenerSlot::~ListenerSlot() {
+  delete active_.load(std::memory_order_acquire);
+  for (Node* node = retired_.load(std::memory_order_acquire); node != nullptr;) {
+    Node* const next = node->nextRetired;
+    delete node;
+    node = next;
+  }
+  Chunk* chunk = pool_.next.load(std::memory_order_acquire);
+  while (chunk != nullptr) {
+    Chunk* const next = chunk->next.load(std::memory_order_relaxed);
+    delete chunk;
+    chunk = next;
+  }
+}
+
+ListenerSlot::Reader& ListenerSlot::ClaimAnyReader(std::uintptr_t node, unsigned entry) const noexcept {
+  const unsigned home = homes_[entry].load(std::memory_order_relaxed);
+  for (;;) {
+    for (unsigned step = 1; step < kReadersPerChunk; ++step) {
+      const unsigned index = (home + step) % kReadersPerChunk;
+      if (TryClaim(pool_.readers[index], node)) {
+        homes_[entry].store(static_cast<std::uint8_t>(index), std::memory_order_relaxed);
+        return pool_.readers[index];
+      }
+    }
+    // The first chunk is full: more threads are inside Lock() than it has records.
+    for (Chunk* chunk = pool_.next.load(std::memory_order_acquire); chunk != nullptr;
+         chunk = chunk->next.load(std::memory_order_acquire)) {
+      for (Reader& reader : chunk->readers) {
+        if (TryClaim(reader, node)) {
+          return reader;
+        }
+      }
+    }
+    if (TryClaim(pool_.readers[home], node)) {
+      return pool_.readers[home];
+    }
+    GrowPool();
+  }
+}
+
+std::shared_ptr<RtcMediaEventListener> ListenerSlot::LockAfterSwitch(Reader& claimed) const noexcept {
+  Reader* reader = &claimed;
+  for (;;) {
+    LeaveRetired(*reader);
+    Node* const node = active_.load(std::memory_order_seq_cst);
+    if (node == nullptr) {
+      return {};
+    }
+    reader = &ClaimReader(reinterpret_cast<std::uintptr_t>(node));
+    if (active_.load(std::memory_order_seq_cst) == node) {
+      std::shared_ptr<RtcMediaEventListener> owner = node->reference.lock();
+      ReleaseReader(*reader, node);
+      return owner;
     }
   }
 }
 
+void ListenerSlot::LeaveRetired(Reader& reader) const noexcept {
+  // A full barrier before the scan: of two readers leaving the same node at once,
+  // at least one sees the other gone.
+  reader.reading.exchange(kFree, std::memory_order_seq_cst);
+  FreeUnreadRetired();
+}
+
+void ListenerSlot::GrowPool() const noexcept {
+  // The plain operator new, as for every other allocation here, so that a host's
+  // replacement of it (without the nothrow form) sees matching calls.
+  Chunk* fresh = nullptr;
+  try {
+    fresh = new Chunk;
+  } catch (const std::bad_alloc&) {
+    std::this_thread::yield();  // no memory: let a busy reader finish and free its record
+    return;
+  }
+  Chunk* last = &pool_;
+  while (Chunk* next = last->next.load(std::memory_order_acquire)) {
+    last = next;
+  }
+  Chunk* expected = nullptr;
+  if (!last->next.compare_exchange_strong(expected, fresh, std::memory_order_seq_cst)) {
+    delete fresh;  // another reader grew the pool meanwhile; its chunk serves the next pass
+  }
+}
+
+bool ListenerSlot::IsRead(const Node* node) const noexcept {
+  const auto address = reinterpret_cast<std::uintptr_t>(node);
+  // seq_cst throughout, chunk links included: a reader that claimed a record in a
+  // chunk it just appended is seen, or sees the switch.
+  for (const Chunk* chunk = &pool_; chunk != nullptr; chunk = chunk->next.load(std::memory_order_seq_cst)) {
+    for (const Reader& reader : chunk->readers) {
+      if (reader.reading.load(std::memory_order_seq_cst) == address) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+void ListenerSlot::PushRetired(Node* node) const noexcept {
+  node->nextRetired = retired_.load(std::memory_order_relaxed);
+  while (!retired_.compare_exchange_weak(node->nextRetired, node, std::memory_order_seq_cst)) {
+  }
+}
+
+void ListenerSlot::Retire(Node* node) const noexcept {
+  // Switched away before this scan: a reader not seen here finds the switch in
+  // its second look and never reads the node.
+  if (IsRead(node)) {
+    PushRetired(node);
+  } else {
+    delete node;
+  }
+  // Catches the reader that left in the instant of an earlier switch, and one
+  // that left this node before the push.
+  if (retired_.load(std::memory_order_seq_cst) != nullptr) {
+    FreeUnreadRetired();
+  }
+}
+
+void ListenerSlot::FreeUnreadRetired() const noexcept {
+  // Taken whole, so that two threads here never free the same node.
+  Node* node = retired_.exchange(nullptr, std::memory_order_acquire);
+  while (node != nullptr) {
+    Node* const next = node->nextRetired;
+    if (IsRead(node)) {
+      PushRetired(node);
+    } else {
+      delete node;
+    }
+    node = next;
+  }
+}
+
 void ListenerSlot::Set(const std::shared_ptr<RtcMediaEventListener>& listener) {
-  const std::lock_guard<std::mutex> lock(writer_);
-  const int previous = active_.load(std::memory_order_relaxed);
-  int next = kNone;
+  Node* next = nullptr;
   // Any pointer with a control block is kept, so that its weak count is raised as
   // a plain weak reference would raise it; an empty one leaves no listener.
   if (listener.use_count() > 0) {
-    next = previous == 0 ? 1 : 0;
-    references_[next] = listener;
+    next = new Node(listener);
   }
-  active_.store(next, std::memory_order_seq_cst);
-  if (previous != kNone) {
-    WaitUntilUnread(previous);
-    references_[previous].reset();
+  Node* const previous = active_.exchange(next, std::memory_order_seq_cst);
+  if (previous != nullptr) {
+    Retire(previous);
   }
 }
 

@@ -3,10 +3,12 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <new>
 #include <thread>
 #include <utility>
 
 #include "tests/events/RelayFixture.h"
+#include "tests/support/AllocationFailure.h"
 
 namespace lumo_test {
 namespace {
@@ -153,6 +155,18 @@ TEST_F(ListenerLifeTest, SetListenerInsideAnOperationTakesEffectForTheNextEvent)
 
   EXPECT_EQ(host->TakeCalls(), (std::vector<std::string>{"OnValueEvent(9)"}));
   EXPECT_EQ(next->TakeCalls(), (std::vector<std::string>{"OnValueEvent(10)"}));
+}
+
+TEST_F(ListenerLifeTest, SetListenerWhoseAllocationIsRefusedThrowsAndKeepsTheOldListener) {
+  auto refused = std::make_shared<RecordingListener>();
+  manager->SetListener(host);
+  {
+    const FailingAllocation failing(0);
+    EXPECT_THROW(manager->SetListener(refused), std::bad_alloc);
+  }
+  EngineCalls().OnValueEvent(12);
+  EXPECT_EQ(host->TakeCalls(), (std::vector<std::string>{"OnValueEvent(12)"}));
+  EXPECT_TRUE(refused->TakeCalls().empty());
 }
 
 TEST_F(ListenerLifeTest, EventsStillReachALiveListenerAfterUninit) {

@@ -1,7 +1,9 @@
 // Many engine threads deliver events of several kinds (texts, the required-text
 // rule, the entry list, word and text records) while host threads replace the
 // listener, set an empty one and drop their last owning reference to listeners
-// that may be inside an event.
+// that may be inside an event. Run as a table of cases: a few engine threads,
+// and more engine threads than the listener guard has reader records, with
+// several host threads swapping at once.
 //
 // Each round has three stages, separated by barriers:
 //   churn   events flow while the host threads swap and drop listeners;
@@ -10,20 +12,23 @@
 //           every event must be dropped.
 // Throughout, every call must find its listener alive from entry to exit, every
 // event must reach at most one listener, once, with the arguments it was sent
-// with, and every listener must be destroyed exactly once.
+// with, and every listener must be destroyed exactly once. No event that began
+// after a host thread's SetListener returned may reach the listener that host
+// thread had set before it.
 //
 // Bounded by counts. A generous time cap (checked between rounds only) can end
 // the run early on a slow machine; it never decides the verdict.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,12 +46,23 @@ using OrvoRTCSdk::EngineTextEventRecordB;
 using OrvoRTCSdk::String;
 using tessaro::lumo::EventEntry;
 
-constexpr int kEngineThreads = 4;
-constexpr int kHostThreads = 2;
-constexpr int kRounds = 40;
-constexpr int kChurnEventsPerThread = 1500;
-constexpr int kSteadyEventsPerThread = 150;
-constexpr int kMaxSwapsPerHostThread = 200;  // per round
+// One run's size. Every count bounds the run; none is a figure to reach.
+struct StressCase {
+  const char* name;
+  int engineThreads;
+  int hostThreads;
+  int rounds;
+  int churnEventsPerThread;
+  int steadyEventsPerThread;
+  int maxSwapsPerHostThread;  // per round
+};
+
+void PrintTo(const StressCase& stress, std::ostream* out) { *out << stress.name; }
+
+constexpr StressCase kStressCases[] = {
+    {"FourEngineThreadsTwoHosts", 4, 2, 40, 1500, 150, 200},
+    {"SixtyFourEngineThreadsFourHosts", 64, 4, 16, 800, 40, 100},
+};
 constexpr int kEntriesPerList = 3;
 constexpr auto kTimeCap = std::chrono::seconds(150);
 
@@ -135,11 +151,17 @@ struct alignas(64) SenderTally {
   // The current event: how many listener calls it caused and with which id.
   int hits = 0;
   int heardId = -1;
+  long startedAt = 0;  // the swap clock when it was sent
 };
+
+using SenderTallies = std::vector<SenderTally>;
 
 // The life of one listener, kept apart from the listener so that it can be read
 // after the listener is gone.
 struct Life {
+  // The swap clock's value once the listener was replaced: a SetListener by the
+  // host thread that set it has returned. Events that start later must miss it.
+  std::atomic<long> replacedAt{std::numeric_limits<long>::max()};
   std::atomic<int> inside{0};
   std::atomic<int> destructions{0};
   std::atomic<bool> destroyed{false};
@@ -149,7 +171,7 @@ struct Life {
 
 class StressListener : public RecordingListener {
  public:
-  StressListener(Life& life, std::array<SenderTally, kEngineThreads>& engines, Violations& violations)
+  StressListener(Life& life, SenderTallies& engines, Violations& violations)
       : life_(life), engines_(engines), violations_(violations) {}
   ~StressListener() override {
     if (life_.inside.load() != 0) {
@@ -226,11 +248,14 @@ class StressListener : public RecordingListener {
   }
 
   void Check(int id, bool argumentsAsSent, const char* what) {
-    if (!argumentsAsSent || id < 0 || ThreadOf(id) >= kEngineThreads) {
+    if (!argumentsAsSent || id < 0 || ThreadOf(id) >= static_cast<int>(engines_.size())) {
       violations_.Add(std::string(what) + " differ from what was sent");
       return;
     }
     SenderTally& engine = engines_[static_cast<std::size_t>(ThreadOf(id))];
+    if (engine.startedAt >= life_.replacedAt.load()) {
+      violations_.Add("an event sent after SetListener returned reached the listener it replaced");
+    }
     ++engine.hits;
     engine.heardId = id;
     life_.heard.fetch_add(1);
@@ -240,12 +265,25 @@ class StressListener : public RecordingListener {
   }
 
   Life& life_;
-  std::array<SenderTally, kEngineThreads>& engines_;
+  SenderTallies& engines_;
   Violations& violations_;
 };
 
-class EventStressTest : public ManagerTest {
+class EventStressTest : public ManagerTest, public ::testing::WithParamInterface<StressCase> {
  protected:
+  // SetListener from a host thread that had set `previous` before: once it has
+  // returned, `previous` is replaced, at the next value of the swap clock.
+  void SetListenerAfter(Life* previous, const std::shared_ptr<StressListener>& listener) {
+    manager->SetListener(listener);
+    swaps_.fetch_add(1);
+    if (previous != nullptr) {
+      const std::lock_guard<std::mutex> lock(clockMutex_);
+      const long now = swapClock_.load() + 1;
+      previous->replacedAt.store(now);
+      swapClock_.store(now);
+    }
+  }
+
   std::shared_ptr<StressListener> NewListener() {
     Life* life = nullptr;
     {
@@ -265,6 +303,7 @@ class EventStressTest : public ManagerTest {
       ++side.sent;
       side.hits = 0;
       side.heardId = -1;
+      side.startedAt = swapClock_.load();
       Fire(engine, kind, id);
       if (kind == Kind::kNullRequiredText) {
         ++side.droppedByRule;
@@ -321,17 +360,19 @@ class EventStressTest : public ManagerTest {
   // ways once it has heard a few events (or the engine threads are done): dropped
   // while still set, emptied then dropped, or dropped and then replaced by the next.
   void Churn(int h, const std::atomic<int>& enginesDone) {
-    for (int s = 0; s < kMaxSwapsPerHostThread && enginesDone.load() < kEngineThreads; ++s) {
+    const int engineThreads = GetParam().engineThreads;
+    Life* previous = nullptr;  // the listener this thread set last, still set
+    for (int s = 0; s < GetParam().maxSwapsPerHostThread && enginesDone.load() < engineThreads; ++s) {
       std::shared_ptr<StressListener> listener = NewListener();
-      manager->SetListener(listener);
-      swaps_.fetch_add(1);
+      SetListenerAfter(previous, listener);
+      previous = &listener->LifeOf();
       const long enough = 1 + s % 8;
-      while (listener->Heard() < enough && enginesDone.load() < kEngineThreads) {
+      while (listener->Heard() < enough && enginesDone.load() < engineThreads) {
         std::this_thread::yield();
       }
       if ((s + h) % 3 == 1) {
-        manager->SetListener(nullptr);
-        swaps_.fetch_add(1);
+        SetListenerAfter(previous, nullptr);
+        previous = nullptr;
       }
       listener.reset();  // the last owning reference, unless an event holds one
     }
@@ -347,16 +388,21 @@ class EventStressTest : public ManagerTest {
     return total;
   }
 
-  std::array<SenderTally, kEngineThreads> engines_{};
+  SenderTallies engines_ = SenderTallies(static_cast<std::size_t>(GetParam().engineThreads));
   Violations violations_;
   std::atomic<long> swaps_{0};
+  std::mutex clockMutex_;
+  std::atomic<long> swapClock_{0};
   std::mutex livesMutex_;
   std::deque<Life> lives_;
 };
 
-TEST_F(EventStressTest, EventsReachOnlyLiveListenersOnceAndEveryDroppedListenerDiesOnce) {
-  constexpr int kParties = kEngineThreads + kHostThreads + 1;
-  Barrier stage(kParties);
+TEST_P(EventStressTest, EventsReachOnlyLiveListenersOnceAndEveryDroppedListenerDiesOnce) {
+  const StressCase& size = GetParam();
+  const int engineThreads = size.engineThreads;
+  const int hostThreads = size.hostThreads;
+  const int parties = engineThreads + hostThreads + 1;
+  Barrier stage(parties);
   std::atomic<bool> running{true};
   std::atomic<int> enginesDone{0};
   const auto deadline = std::chrono::steady_clock::now() + kTimeCap;
@@ -364,7 +410,7 @@ TEST_F(EventStressTest, EventsReachOnlyLiveListenersOnceAndEveryDroppedListenerD
   // Stage boundaries, in the order every thread passes them each round.
   //   start | churn | live set | live sent | gone set | gone sent
   std::vector<std::thread> threads;
-  for (int t = 0; t < kEngineThreads; ++t) {
+  for (int t = 0; t < engineThreads; ++t) {
     threads.emplace_back([&, t] {
       onEngineThread = true;
       for (;;) {
@@ -372,19 +418,19 @@ TEST_F(EventStressTest, EventsReachOnlyLiveListenersOnceAndEveryDroppedListenerD
         if (!running.load()) {
           return;
         }
-        SendEvents(t, kChurnEventsPerThread);
+        SendEvents(t, size.churnEventsPerThread);
         enginesDone.fetch_add(1);
         stage.ArriveAndWait();  // churn over
         stage.ArriveAndWait();  // live listener set
-        SendEvents(t, kSteadyEventsPerThread);
+        SendEvents(t, size.steadyEventsPerThread);
         stage.ArriveAndWait();  // live stage over
         stage.ArriveAndWait();  // listener gone
-        SendEvents(t, kSteadyEventsPerThread);
+        SendEvents(t, size.steadyEventsPerThread);
         stage.ArriveAndWait();  // gone stage over
       }
     });
   }
-  for (int h = 0; h < kHostThreads; ++h) {
+  for (int h = 0; h < hostThreads; ++h) {
     threads.emplace_back([&, h] {
       for (;;) {
         stage.ArriveAndWait();
@@ -409,7 +455,7 @@ TEST_F(EventStressTest, EventsReachOnlyLiveListenersOnceAndEveryDroppedListenerD
   };
   int rounds = 0;
   long liveExpected = 0, liveDelivered = 0, goneDelivered = 0;
-  for (; rounds < kRounds; ++rounds) {
+  for (; rounds < size.rounds; ++rounds) {
     if (rounds > 0 && std::chrono::steady_clock::now() > deadline) {
       break;  // a slow machine: stop early, the verdict stays with the checks
     }
@@ -432,7 +478,7 @@ TEST_F(EventStressTest, EventsReachOnlyLiveListenersOnceAndEveryDroppedListenerD
     stage.ArriveAndWait();  // live stage over
     const Counts afterLive = counts();
     const long liveByRule = Total(&SenderTally::droppedByRule) - byRuleBefore;
-    const long liveSent = static_cast<long>(kEngineThreads) * kSteadyEventsPerThread;
+    const long liveSent = static_cast<long>(engineThreads) * size.steadyEventsPerThread;
     liveExpected += liveSent - liveByRule;
     liveDelivered += afterLive.delivered - beforeLive.delivered;
     EXPECT_EQ(afterLive.dropped, beforeLive.dropped) << "round " << rounds << ": an event missed the live listener";
@@ -478,10 +524,14 @@ TEST_F(EventStressTest, EventsReachOnlyLiveListenersOnceAndEveryDroppedListenerD
   EXPECT_EQ(goneDelivered, 0);
 
   std::printf(
-      "stress: %d rounds, %ld events sent, %ld delivered, %ld dropped without a listener, %ld dropped by the "
+      "stress %s: %d rounds, %ld events sent, %ld delivered, %ld dropped without a listener, %ld dropped by the "
       "required-text rule; %ld listener swaps, %zu listeners, %d destroyed on an engine thread\n",
-      rounds, sent, delivered, dropped, droppedByRule, swaps_.load(), lives_.size(), destroyedOnEngineThreads);
+      size.name, rounds, sent, delivered, dropped, droppedByRule, swaps_.load(), lives_.size(),
+      destroyedOnEngineThreads);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, EventStressTest, ::testing::ValuesIn(kStressCases),
+                         [](const ::testing::TestParamInfo<StressCase>& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace lumo_test
