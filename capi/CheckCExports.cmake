@@ -6,27 +6,8 @@
 #         -P capi/CheckCExports.cmake
 cmake_minimum_required(VERSION 3.25)
 
-function(run_tool out)
-  execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE stdout ERROR_VARIABLE stderr RESULT_VARIABLE result)
-  if(NOT result EQUAL 0)
-    list(JOIN ARGN " " command)
-    message(FATAL_ERROR "CheckCExports: `${command}` failed (${result}):\n${stderr}")
-  endif()
-  set(${out} "${stdout}" PARENT_SCOPE)
-endfunction()
-
-function(find_tool out given)
-  if(given)
-    set(names ${given})
-  else()
-    set(names ${ARGN})
-  endif()
-  find_program(tool NAMES ${names} NO_CACHE)
-  if(NOT tool)
-    message(FATAL_ERROR "CheckCExports: none of ${names} found")
-  endif()
-  set(${out} "${tool}" PARENT_SCOPE)
-endfunction()
+set(CHECK_NAME CheckCExports)
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/CheckTools.cmake)
 
 # The functions the header declares: LUMO_C_API <type> LUMO_C_CALL lumo_name(
 function(declared_functions out)

@@ -15,29 +15,8 @@ set(EXPECTED_EXPORTS CreateInstance ReleaseInstance)
 # every shared library. They are no code of ours.
 set(LINKER_DEFINED_SYMBOLS __bss_start _edata _end _init _fini)
 
-# Runs a tool and stores its standard output in `out`; a failing tool ends the check.
-function(run_tool out)
-  execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE stdout ERROR_VARIABLE stderr RESULT_VARIABLE result)
-  if(NOT result EQUAL 0)
-    list(JOIN ARGN " " command)
-    message(FATAL_ERROR "CheckExports: `${command}` failed (${result}):\n${stderr}")
-  endif()
-  set(${out} "${stdout}" PARENT_SCOPE)
-endfunction()
-
-# Finds a tool: the one named on the command line, else the first of `names` found.
-function(find_tool out given)
-  if(given)
-    set(names ${given})
-  else()
-    set(names ${ARGN})
-  endif()
-  find_program(tool NAMES ${names} NO_CACHE)
-  if(NOT tool)
-    message(FATAL_ERROR "CheckExports: none of ${names} found")
-  endif()
-  set(${out} "${tool}" PARENT_SCOPE)
-endfunction()
+set(CHECK_NAME CheckExports)
+include(${CMAKE_CURRENT_LIST_DIR}/CheckTools.cmake)
 
 # Appends to `problems` (in the caller) a line saying which names differ from the
 # expected exports, if any do.
