@@ -131,18 +131,7 @@ function(check_pe library)
   #   	[   0] CreateInstance
   # A decorated name (CreateInstance@0, _CreateInstance) does not match.
   run_tool(headers ${objdump} -p "${library}")
-  string(REPLACE "\n" ";" lines "${headers}")
-  set(exports "")
-  set(in_table FALSE)
-  foreach(line IN LISTS lines)
-    if(line MATCHES "^\\[Ordinal/Name Pointer\\] Table")
-      set(in_table TRUE)
-    elseif(in_table AND line MATCHES "^[ \t]*\\[ *[0-9]+\\] (.+)$")
-      list(APPEND exports "${CMAKE_MATCH_1}")
-    elseif(in_table)
-      set(in_table FALSE)
-    endif()
-  endforeach()
+  pe_export_names(exports "${headers}")
   compare_exports("${exports}" "names")
 
   # The engine is imported by the name of the real engine library, so that the

@@ -24,3 +24,22 @@ function(find_tool out given)
   endif()
   set(${out} "${tool}" PARENT_SCOPE)
 endfunction()
+
+# The names of a PE DLL's export table in `headers` (objdump -p output), listed as
+#   [Ordinal/Name Pointer] Table
+#   	[   0] CreateInstance
+function(pe_export_names out headers)
+  string(REPLACE "\n" ";" lines "${headers}")
+  set(exports "")
+  set(in_table FALSE)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^\\[Ordinal/Name Pointer\\] Table")
+      set(in_table TRUE)
+    elseif(in_table AND line MATCHES "^[ \t]*\\[ *[0-9]+\\] (.+)$")
+      list(APPEND exports "${CMAKE_MATCH_1}")
+    elseif(in_table)
+      set(in_table FALSE)
+    endif()
+  endforeach()
+  set(${out} "${exports}" PARENT_SCOPE)
+endfunction()
