@@ -24,11 +24,12 @@
 #include <string>
 #include <vector>
 
+#include "events/RtcMediaEventListenerBase.h"
 #include "manager/RtcManager.h"
 
 namespace example {
 
-class CallClient final : public tessaro::lumo::RtcMediaEventListener {
+class CallClient final : public tessaro::lumo::RtcMediaEventListenerBase {
  public:
   // Gives the window a remote user's camera video is shown in.
   using WindowFor = std::function<void*(const std::string& userId)>;
@@ -53,32 +54,7 @@ class CallClient final : public tessaro::lumo::RtcMediaEventListener {
   // Listener operations: run on engine threads, only queue what the host needs.
   void OnJoinChannelResult(int result, const std::string& channel, int elapsed) override;
   void OnUserValueEventA(const std::string& userId, int a) override;
-  // The other events are of no interest to this host.
-  void OnTextTwoValuesEventA(const std::string&, int, int) override {}
-  void OnEntryListEvent(const std::vector<tessaro::lumo::EventEntry>&, int) override {}
-  void OnTextTwoValuesEventB(const std::string&, int, int) override {}
-  void OnValueTextEventA(int, const std::string&) override {}
-  void OnValueTextEventB(int, const std::string&) override {}
-  void OnSignalEventA() override {}
-  void OnSignalEventB() override {}
-  void OnTextFourValuesEvent(const std::string&, int, int, int, int) override {}
-  void OnThreeValuesEvent(int, int, int) override {}
-  void OnSignalEventC() override {}
-  void OnSignalEventD() override {}
-  void OnSignalEventE() override {}
-  void OnTwoValuesEvent(int, int) override {}
-  void OnTextTwoValuesEventC(const std::string&, int, int) override {}
-  void OnTextValueEventA(const std::string&, int) override {}
-  void OnTextValueEventB(const std::string&, int) override {}
-  void OnValueEvent(int) override {}
-  void OnRecordEventA(const tessaro::lumo::EventRecordA&) override {}
-  void OnRecordEventB(const tessaro::lumo::EventRecordB&) override {}
-  void OnRecordEventC(const tessaro::lumo::EventRecordC&) override {}
-  void OnTextRecordEventA(const tessaro::lumo::TextEventRecordA&) override {}
-  void OnTextRecordEventB(const tessaro::lumo::TextEventRecordB&) override {}
-  void OnUserValueEventB(const std::string&, int) override {}
-  void OnTextEvent(const std::string&) override {}
-  void OnScreenSharePublishStateChanged(int, int, const std::string&) override {}
+  // RtcMediaEventListenerBase ignores the other events.
 
  private:
   // Queues a host-thread action for HandleEvents().
