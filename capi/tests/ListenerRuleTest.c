@@ -79,7 +79,6 @@ static void check_alive(const host_state* state) {
 static pthread_key_t heard_on_this_thread;
 static pthread_mutex_t firing_lock = PTHREAD_MUTEX_INITIALIZER;
 static int threads_firing;
-static long heard;
 
 static long* heard_here(void) { return (long*)pthread_getspecific(heard_on_this_thread); }
 
@@ -93,7 +92,6 @@ static void* fire_events(void* unused) {
   }
   pthread_mutex_lock(&firing_lock);
   --threads_firing;
-  heard += own;
   pthread_mutex_unlock(&firing_lock);
   return NULL;
 }
@@ -106,13 +104,37 @@ static int still_firing(void) {
   return firing > 0;
 }
 
-/* Runs `swapper` on the calling thread while kEngineThreads threads deliver. */
-static void deliver_on_many_threads_while(void (*swapper)(void)) {
+static lumo_event_table value_table(void(LUMO_C_CALL* on_value)(void*, int32_t)) {
+  lumo_event_table table;
+  memset(&table, 0, sizeof table);
+  table.size = sizeof table;
+  table.on_value_event = on_value;
+  return table;
+}
+
+/* Liveness made certain rather than hoped for: however the swaps fell, once they
+ * have stopped a table set from outside hears the next event. */
+static void check_last_table_hears_the_next_event(void(LUMO_C_CALL* on_value)(void*, int32_t)) {
+  const lumo_event_table table = value_table(on_value);
+  long own = 0;
+  host_state* state;
+  pthread_mutex_lock(&states_lock);
+  state = new_state_locked();
+  pthread_mutex_unlock(&states_lock);
+  CHECK_INT(lumo_set_listener(fixture_media(), &table, state), LUMO_OK);
+  pthread_setspecific(heard_on_this_thread, &own);
+  simc_fire_event("ValueEvent");
+  pthread_setspecific(heard_on_this_thread, NULL);
+  CHECK_INT(own, 1);
+}
+
+/* Runs `swapper` on the calling thread while kEngineThreads threads deliver, then
+ * checks that a table with `on_value` hears an event once they are done. */
+static void deliver_on_many_threads_while(void (*swapper)(void), void(LUMO_C_CALL* on_value)(void*, int32_t)) {
   pthread_t threads[kEngineThreads];
   int i;
   pthread_key_create(&heard_on_this_thread, NULL);
   touched_after_free = 0;
-  heard = 0;
   threads_firing = kEngineThreads;
   for (i = 0; i < kEngineThreads; ++i) {
     pthread_create(&threads[i], NULL, fire_events, NULL);
@@ -121,6 +143,7 @@ static void deliver_on_many_threads_while(void (*swapper)(void)) {
   for (i = 0; i < kEngineThreads; ++i) {
     pthread_join(threads[i], NULL);
   }
+  check_last_table_hears_the_next_event(on_value);
   pthread_key_delete(heard_on_this_thread);
 }
 
@@ -130,14 +153,6 @@ static void LUMO_C_CALL hear_value(void* user, int32_t a) {
   (void)a;
   check_alive((const host_state*)user);
   ++*heard_here();
-}
-
-static lumo_event_table value_table(void(LUMO_C_CALL* on_value)(void*, int32_t)) {
-  lumo_event_table table;
-  memset(&table, 0, sizeof table);
-  table.size = sizeof table;
-  table.on_value_event = on_value;
-  return table;
 }
 
 /* Registers a new state (every fifth time no table), then frees all older ones. */
@@ -159,11 +174,10 @@ static void swap_and_free_from_outside(void) {
 static void previous_user_is_never_touched_once_set_listener_returned(const void* data) {
   (void)data;
   fixture_engine();
-  deliver_on_many_threads_while(swap_and_free_from_outside);
+  deliver_on_many_threads_while(swap_and_free_from_outside, hear_value);
   CHECK_INT(lumo_set_listener(fixture_media(), NULL, NULL), LUMO_OK);
   free_all_states();
   CHECK_INT(touched_after_free, 0);
-  CHECK(heard > 0);
 }
 
 /* ---- Inside the callbacks: engine threads swap too ---- */
@@ -208,11 +222,10 @@ static void set_listener_inside_callbacks_of_many_threads_returns_and_frees_afte
   state = new_state_locked();
   pthread_mutex_unlock(&states_lock);
   CHECK_INT(lumo_set_listener(fixture_media(), &table, state), LUMO_OK);
-  deliver_on_many_threads_while(swap_from_outside_while_callbacks_swap);
+  deliver_on_many_threads_while(swap_from_outside_while_callbacks_swap, hear_value_and_swap);
   CHECK_INT(lumo_set_listener(fixture_media(), NULL, NULL), LUMO_OK);
   free_all_states();
   CHECK_INT(touched_after_free, 0);
-  CHECK(heard > 0);
 }
 
 /* ---- Two engine threads inside callbacks of one table, swapping at once ---- */
