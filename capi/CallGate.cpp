@@ -43,7 +43,9 @@ void CallGate::Close() { state_.fetch_or(kClosed, std::memory_order_acq_rel); }
 
 void CallGate::WaitUntilEmpty() {
   std::unique_lock<std::mutex> lock(mutex_);
+  ++waiting_;
   emptied_.wait(lock, [this] { return Empty(); });
+  --waiting_;
 }
 
 bool CallGate::InsideCallback() { return passagesOnThisThread > 0; }

@@ -41,6 +41,9 @@ class CallGate {
   static bool InsideCallback();
 
  private:
+  // Sees who waits (capi/tests/ListenerHolderTest.cpp).
+  friend struct CallGateTestPeer;
+
   bool Enter();
   void Leave();
 
@@ -48,6 +51,7 @@ class CallGate {
   std::atomic<std::uint32_t> state_{0};  // kClosed | the number of passages in
   std::mutex mutex_;
   std::condition_variable emptied_;
+  int waiting_ = 0;  // threads inside WaitUntilEmpty(), under mutex_
 };
 
 }  // namespace tessaro::lumo::capi

@@ -135,42 +135,50 @@ void TableListener::OnScreenSharePublishStateChanged(int oldState, int newState,
 }
 
 void ListenerHolder::Replace(RtcManager& manager, std::shared_ptr<TableListener> listener) {
-  std::shared_ptr<TableListener> previous;
-  std::shared_ptr<TableListener> unwaited;
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    manager.SetListener(listener);
-    previous = std::exchange(current_, std::move(listener));
-    if (previous != nullptr) {
-      previous->Retire();
-    }
-    if (CallGate::InsideCallback()) {
-      if (previous != nullptr) {
-        KeepUnwaitedLocked(std::move(previous));
-      }
-      return;
-    }
-    unwaited = std::exchange(unwaited_, nullptr);
-  }
+  std::shared_ptr<TableListener> silent;  // dropped after the lock, with the tables they hold
+  std::unique_lock<std::mutex> lock(mutex_);
+  manager.SetListener(listener);
+  std::shared_ptr<TableListener> previous = std::exchange(current_, std::move(listener));
   if (previous != nullptr) {
-    previous->WaitForRunningCallbacks();
+    previous->Retire();
+    previous->retiredAs_ = ++retirements_;
+    previous->nextRetired_ = std::move(retired_);
+    retired_ = std::move(previous);
   }
-  for (; unwaited != nullptr; unwaited = std::move(unwaited->nextUnwaited_)) {
-    unwaited->WaitForRunningCallbacks();
+  // From inside: no waiting; the list is only trimmed of silent tables.
+  const std::uint64_t upTo = CallGate::InsideCallback() ? 0 : retirements_;
+  for (;;) {
+    std::shared_ptr<TableListener> calling = FirstCallingRetiredLocked(upTo, silent);
+    if (calling == nullptr) {
+      break;
+    }
+    lock.unlock();
+    calling->WaitForRunningCallbacks();
+    calling.reset();
+    lock.lock();
+  }
+  lock.unlock();
+  while (silent != nullptr) {
+    silent = std::move(silent->nextRetired_);
   }
 }
 
-void ListenerHolder::KeepUnwaitedLocked(std::shared_ptr<TableListener> retired) {
-  std::shared_ptr<TableListener> kept = std::exchange(unwaited_, std::move(retired));
-  TableListener* last = unwaited_.get();
-  while (kept != nullptr) {
-    std::shared_ptr<TableListener> next = std::move(kept->nextUnwaited_);
-    if (!kept->Silent()) {
-      last->nextUnwaited_ = std::move(kept);
-      last = last->nextUnwaited_.get();
+std::shared_ptr<TableListener> ListenerHolder::FirstCallingRetiredLocked(std::uint64_t upTo,
+                                                                         std::shared_ptr<TableListener>& silent) {
+  std::shared_ptr<TableListener>* link = &retired_;
+  while (*link != nullptr) {
+    TableListener& table = **link;
+    if (table.Silent()) {
+      std::shared_ptr<TableListener> gone = std::exchange(*link, std::move(table.nextRetired_));
+      gone->nextRetired_ = std::move(silent);
+      silent = std::move(gone);
+    } else if (table.retiredAs_ <= upTo) {
+      return *link;
+    } else {
+      link = &table.nextRetired_;
     }
-    kept = std::move(next);
   }
+  return nullptr;
 }
 
 ListenerHolder& TheListenerHolder() {

@@ -7,6 +7,7 @@
 // reference, and the replacing call can wait for the callbacks still running.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -61,6 +62,7 @@ class TableListener final : public RtcMediaEventListener {
 
  private:
   friend class ListenerHolder;
+  friend struct TableListenerTestPeer;
 
   // Calls the host's callback `entry` of the table, if set and the table is not
   // retired, with the user pointer first. An exception from it (a host written in
@@ -77,32 +79,41 @@ class TableListener final : public RtcMediaEventListener {
   const lumo_event_table table_;
   void* const user_;
   CallGate gate_;
-  // The next table retired without waiting (ListenerHolder's list, under its lock).
-  std::shared_ptr<TableListener> nextUnwaited_;
+  // ListenerHolder's list of retired tables, under its lock: when this one was
+  // retired (the holder's count of retirements), and the one retired before it.
+  std::uint64_t retiredAs_ = 0;
+  std::shared_ptr<TableListener> nextRetired_;
 };
 
 // The owning reference to the current table, and the manager's registration,
 // changed together so that concurrent lumo_set_listener calls leave the two in
-// agreement.
+// agreement; and every retired table that may still call, so that each caller
+// from outside can wait for all the tables replaced before it began.
 class ListenerHolder {
  public:
   // Registers `listener` (empty: none) with the manager and keeps it, then retires
   // the previous table. Outside the callbacks it also waits, with no lock held,
-  // until the callbacks still running of the previous table, and of every table
-  // retired without waiting, have returned. Inside a callback (of any table) on
-  // this thread it does not wait: that callback may be one of them, and two engine
-  // threads doing so would wait for each other. It keeps the previous table for
-  // the next call from outside instead.
+  // until every callback of every table retired up to and including its own
+  // previous one has returned, whichever other callers wait at the same time.
+  // Inside a callback (of any table) on this thread it does not wait: that
+  // callback may be one of them, and two engine threads doing so would wait for
+  // each other. The retired table stays listed for the next call from outside.
   void Replace(RtcManager& manager, std::shared_ptr<TableListener> listener);
 
  private:
-  // Adds `retired` to the tables retired without waiting and drops those of them
-  // that have gone silent; the caller holds the lock.
-  void KeepUnwaitedLocked(std::shared_ptr<TableListener> retired);
+  // The first listed table retired as number `upTo` or earlier that may still
+  // call, or none. Tables gone silent leave the list on the way, onto `silent`,
+  // for the caller to drop once it no longer holds the lock. The caller holds
+  // the lock.
+  std::shared_ptr<TableListener> FirstCallingRetiredLocked(std::uint64_t upTo, std::shared_ptr<TableListener>& silent);
 
   std::mutex mutex_;
   std::shared_ptr<TableListener> current_;
-  std::shared_ptr<TableListener> unwaited_;  // a list through nextUnwaited_
+  // Retired tables, the latest first, through nextRetired_. A table leaves the
+  // list only once silent, so a caller never misses one that another caller is
+  // waiting for.
+  std::shared_ptr<TableListener> retired_;
+  std::uint64_t retirements_ = 0;
 };
 
 // The one holder of the loaded library (the manager is one per load too).

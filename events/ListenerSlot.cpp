@@ -7,6 +7,7 @@ namespace tessaro::lumo {
 
 ListenerSlot::~ListenerSlot() {
   delete active_.load(std::memory_order_acquire);
+  delete spare_.load(std::memory_order_acquire);
   for (Node* node = retired_.load(std::memory_order_acquire); node != nullptr;) {
     Node* const next = node->nextRetired;
     delete node;
@@ -49,25 +50,21 @@ ListenerSlot::Reader& ListenerSlot::ClaimAnyReader(std::uintptr_t node, unsigned
 std::shared_ptr<RtcMediaEventListener> ListenerSlot::LockAfterSwitch(Reader& claimed) const noexcept {
   Reader* reader = &claimed;
   for (;;) {
-    LeaveRetired(*reader);
+    ReleaseReader(*reader);
     Node* const node = active_.load(std::memory_order_seq_cst);
     if (node == nullptr) {
       return {};
     }
     reader = &ClaimReader(reinterpret_cast<std::uintptr_t>(node));
-    if (active_.load(std::memory_order_seq_cst) == node) {
-      std::shared_ptr<RtcMediaEventListener> owner = node->reference.lock();
-      ReleaseReader(*reader, node);
+    if (active_.load(std::memory_order_seq_cst) != node) {
+      continue;
+    }
+    std::shared_ptr<RtcMediaEventListener> owner = node->reference.lock();
+    if (owner != nullptr || active_.load(std::memory_order_seq_cst) == node) {
+      ReleaseReader(*reader);
       return owner;
     }
   }
-}
-
-void ListenerSlot::LeaveRetired(Reader& reader) const noexcept {
-  // A full barrier before the scan: of two readers leaving the same node at once,
-  // at least one sees the other gone.
-  reader.reading.exchange(kFree, std::memory_order_seq_cst);
-  FreeUnreadRetired();
 }
 
 void ListenerSlot::GrowPool() const noexcept {
@@ -104,52 +101,51 @@ bool ListenerSlot::IsRead(const Node* node) const noexcept {
   return false;
 }
 
-void ListenerSlot::PushRetired(Node* node) const noexcept {
+void ListenerSlot::PushRetired(Node* node) noexcept {
   node->nextRetired = retired_.load(std::memory_order_relaxed);
   while (!retired_.compare_exchange_weak(node->nextRetired, node, std::memory_order_seq_cst)) {
   }
 }
 
-void ListenerSlot::Retire(Node* node) const noexcept {
-  // Switched away before this scan: a reader not seen here finds the switch in
-  // its second look and never reads the node.
-  if (IsRead(node)) {
-    PushRetired(node);
-  } else {
-    delete node;
-  }
-  // Catches the reader that left in the instant of an earlier switch, and one
-  // that left this node before the push.
-  if (retired_.load(std::memory_order_seq_cst) != nullptr) {
-    FreeUnreadRetired();
-  }
-}
-
-void ListenerSlot::FreeUnreadRetired() const noexcept {
-  // Taken whole, so that two threads here never free the same node.
-  Node* node = retired_.exchange(nullptr, std::memory_order_acquire);
+void ListenerSlot::ReclaimUnread() noexcept {
+  // Taken whole, so that two Set()s never reclaim the same node.
+  Node* node = retired_.exchange(nullptr, std::memory_order_seq_cst);
   while (node != nullptr) {
     Node* const next = node->nextRetired;
     if (IsRead(node)) {
       PushRetired(node);
     } else {
-      delete node;
+      node->reference.reset();
+      node->nextRetired = nullptr;
+      Node* noSpare = nullptr;
+      if (!spare_.compare_exchange_strong(noSpare, node, std::memory_order_acq_rel)) {
+        delete node;
+      }
     }
     node = next;
   }
 }
 
+ListenerSlot::Node* ListenerSlot::NodeFor(const std::shared_ptr<RtcMediaEventListener>& listener) {
+  Node* node = spare_.exchange(nullptr, std::memory_order_acq_rel);
+  if (node == nullptr) {
+    node = new Node;
+  }
+  node->reference = listener;
+  return node;
+}
+
 void ListenerSlot::Set(const std::shared_ptr<RtcMediaEventListener>& listener) {
-  Node* next = nullptr;
   // Any pointer with a control block is kept, so that its weak count is raised as
   // a plain weak reference would raise it; an empty one leaves no listener.
-  if (listener.use_count() > 0) {
-    next = new Node(listener);
-  }
+  Node* const next = listener.use_count() > 0 ? NodeFor(listener) : nullptr;
   Node* const previous = active_.exchange(next, std::memory_order_seq_cst);
   if (previous != nullptr) {
-    Retire(previous);
+    PushRetired(previous);
   }
+  // Switched away before this scan: a reader not seen marking the node finds the
+  // switch in its second look and never reads it.
+  ReclaimUnread();
 }
 
 }  // namespace tessaro::lumo

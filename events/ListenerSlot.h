@@ -1,36 +1,79 @@
 // ListenerSlot: the manager's weak reference to the host's listener, guarded so
 // that the host may replace it at any time while engine threads deliver events.
 //
-// OVERVIEW. The weak reference lives in a node of its own; the active node is one
-// atomic pointer. Set() publishes a new node and retires the old one, and never
-// waits: a retired node that no reader holds is freed at once, so the replaced
-// listener's weak count is back where it was when Set() returns; one that a
-// reader still holds (a reader preempted inside Lock()) goes on a list of retired
-// nodes. A reader that leaves a node no longer active frees every retired node
-// that nobody reads any more, so the last reader of a node frees it; a reader
-// that left in the very instant of the switch is caught by the next Set() or by
-// the slot's destruction. Readers of the active node never touch the list. Once
-// Set() returns, no Lock() hands out the replaced listener; an event already
-// holding an owning reference to it finishes on it.
+// OVERVIEW. Hazard pointers in their simplest form: one protected pointer per
+// reader, and reclamation by the writer only. The weak reference lives in a
+// node of its own; the active node is one atomic pointer. A reader (Lock(), run
+// by every relay) marks the node it is about to read in a reader record, looks
+// at the active node again, and reads the node only when it is still active.
+// Set() publishes a new node and retires the old one; it then reclaims every
+// retired node that no record marks. Engine threads never free a node and never
+// allocate one: reclaiming, and the allocator with it, belongs to Set().
 //
-// Readers (the relays) mark the node they are about to read in a reader record,
-// then look at the active node again: a writer that switched away meanwhile
-// either sees the mark or is seen here. Records are claimed for the length of
-// one Lock() only, and passed over when busy: a reader never waits for another
-// and never retries on a word another thread holds. Each reader starts from the
-// record it last claimed, remembered in a small table by the address of its
-// stack (threads run on separate stacks), so that threads that once met on a
-// record part for good, without thread-local storage. When every record is busy
-// the pool grows by a chunk, so it ends as large as the number of threads inside
-// Lock() at once, whatever the number of threads. With no listener set, Lock()
-// costs one load. Lock() never blocks and allocates only to grow the pool.
+// WHY NOT the obvious designs (measured, DESIGN.md): libstdc++'s
+// std::atomic<std::weak_ptr> takes a spin bit, three read-modify-writes per
+// load, 10-20x slower than this from 8 threads, and ThreadSanitizer reports its
+// load/store pair; a mutex around the weak_ptr makes every event write the
+// mutex's line, about 2x slower than this at 64 threads, and a host thread
+// preempted inside it stops every relay.
+//
+// INVARIANTS.
+//  1. A node is written (its reference assigned or reset) only while it is in
+//     no reader's hands: before it is published, and after Set() retired it and
+//     found no record marking it.
+//  2. A reader reads a node only after its record marks the node and a second
+//     look found the node still active; it reads nothing once it clears the
+//     record. So a node that a scan of the records finds unmarked after it was
+//     retired is never read again: a later reader fails its second look.
+//  3. Only Set() takes nodes off the retired list, whole, by one exchange, so
+//     no two threads reclaim the same node. A node marked during the scan goes
+//     back on the list for a later Set() or the destructor.
+//  4. Bound: after Set() returns, the retired list holds only nodes that some
+//     reader marked during its scan, so at most as many nodes as readers were
+//     inside Lock() at once, plus those of Set()s running at the same time.
+//     A reclaimed node becomes the spare, which the next Set() fills instead of
+//     allocating; a second one found at once is freed.
+//  5. A reused address is harmless: a reader whose second look finds the
+//     address active reads whatever node is active there, under its mark, which
+//     is exactly the protection it needs (2); a reader whose look fails reads
+//     nothing.
+//
+// ORDERING (seq_cst where two threads must see each other, as in a Dekker pair).
+//  | operation                              | pairs with                                    |
+//  | Set: active_.exchange (seq_cst)        | Lock: second look at active_ (seq_cst)        |
+//  | Lock: record claim, CAS (seq_cst)      | Set: scan of the records, IsRead (seq_cst)    |
+//  |   either the reader sees the switch, or the writer sees the mark: never neither.      |
+//  | Set: publish, active_.exchange         | Lock: first load of active_ (acquire): the    |
+//  |                                        |   reference written before publication        |
+//  | Lock: record cleared (release)         | Set: IsRead's load seeing it free: the reads  |
+//  |                                        |   of the reader precede the node's reuse      |
+//  | Lock: home entry (relaxed)             | nobody: only a hint of where to start looking |
+//
+// LIVENESS. A reader never waits for another reader or for a writer: it claims
+// a free record (its home record nearly always), passing busy ones over; when
+// every record is busy, the pool grows by a chunk, so it ends as large as the
+// number of threads inside Lock() at once. That growth is the only allocation
+// of an engine thread here; only when it fails for lack of memory does a reader
+// yield and look again. Set() never waits for a reader: it scans the records
+// once and leaves marked nodes retired.
+//
+// A reader whose lock of the reference fails while the active node changed
+// under it (Set() swapped and the host dropped the old listener at once) looks
+// again at the new node, so an event that races a swap reaches the old listener
+// (while it lives) or the new one, never neither. Once Set() returns, no Lock()
+// hands out the replaced listener; an event that already holds an owning
+// reference to it finishes on it.
+//
+// Holds no owning reference between events: a listener the host has dropped is
+// not kept alive by the slot (an event in flight holds its own owning reference
+// until that event returns). The weak reference of a node that a reader still
+// marked when Set() replaced it lives on until a later Set() reclaims the node.
 //
 // Lock() is defined here, inline, its rare paths kept out of line: as an
 // out-of-line call, which hands the owning reference back through memory, it
 // cost a relay more than the guard does.
 //
-// Holds no owning reference between events: a listener the host has dropped is
-// not kept alive, and events for it are dropped.
+// Internal: the type of a manager field only; hosts never use it.
 #pragma once
 
 #include <atomic>
@@ -50,8 +93,9 @@ class ListenerSlot {
   ~ListenerSlot();
 
   // Replaces the listener; an empty pointer leaves none. Safe from any thread,
-  // also from inside a listener operation; never waits for a reader. Allocates
-  // the new reference's node: std::bad_alloc leaves the old listener in place.
+  // also from inside a listener operation; never waits for a reader. Allocates a
+  // node only when there is no spare: std::bad_alloc leaves the old listener in
+  // place.
   void Set(const std::shared_ptr<RtcMediaEventListener>& listener);
 
   // An owning reference to the listener, or empty when there is none or the host
@@ -62,12 +106,11 @@ class ListenerSlot {
   // Stands in for readers preempted inside Lock() (tests/events/ListenerSlotTest.cpp).
   friend struct ListenerSlotTestPeer;
 
-  // One weak reference, immutable once published. Padded so that the reference
-  // has a cache line to itself, whatever the allocator puts beside the node: the
-  // listener's control block, written by every event, is often allocated right
-  // next to it.
+  // One weak reference, written only in no reader's hands (invariant 1). Padded
+  // so that the reference has a cache line to itself, whatever the allocator
+  // puts beside the node: the listener's control block, written by every event,
+  // is often allocated right next to it.
   struct Node {
-    explicit Node(const std::shared_ptr<RtcMediaEventListener>& listener) : reference(listener) {}
     char before[64];
     std::weak_ptr<RtcMediaEventListener> reference;
     Node* nextRetired = nullptr;  // on the list of retired nodes
@@ -96,24 +139,27 @@ class ListenerSlot {
   // Claims a free record for `node`: the thread's home record, else the next free one.
   Reader& ClaimReader(std::uintptr_t node) const noexcept;
   [[gnu::noinline]] Reader& ClaimAnyReader(std::uintptr_t node, unsigned entry) const noexcept;
-  // Lock() once the active node changed under the record `claimed`: again, in a loop.
+  // The rest of Lock() once `reader` marks `node` and a second look found it
+  // active: locks its reference and leaves the record.
+  std::shared_ptr<RtcMediaEventListener> LockMarked(Reader& reader, const Node& node) const noexcept;
+  // Lock() once the active node changed under the record `claimed`: again, in a
+  // loop, until a look at the active node holds.
   [[gnu::noinline]] std::shared_ptr<RtcMediaEventListener> LockAfterSwitch(Reader& claimed) const noexcept;
   void GrowPool() const noexcept;
-  // Leaves `reader`, which was claimed for `node`.
-  void ReleaseReader(Reader& reader, const Node* node) const noexcept;
-  // Leaves a node that is no longer active, then frees what nobody reads.
-  [[gnu::noinline]] void LeaveRetired(Reader& reader) const noexcept;
+  static void ReleaseReader(Reader& reader) noexcept;
+
+  // A node for `listener`: the spare, else a new one.
+  Node* NodeFor(const std::shared_ptr<RtcMediaEventListener>& listener);
   bool IsRead(const Node* node) const noexcept;
-  // Frees `node` now if no reader holds it, else puts it on the retired list.
-  void Retire(Node* node) const noexcept;
-  void PushRetired(Node* node) const noexcept;
-  // Frees every retired node that no reader holds any more.
-  [[gnu::noinline]] void FreeUnreadRetired() const noexcept;
+  void PushRetired(Node* node) noexcept;
+  // Every retired node that no reader marks: emptied, kept as the spare or freed.
+  void ReclaimUnread() noexcept;
 
   std::atomic<Node*> active_{nullptr};
-  mutable std::atomic<Node*> retired_{nullptr};
+  std::atomic<Node*> retired_{nullptr};
+  std::atomic<Node*> spare_{nullptr};  // an emptied node for the next Set()
   // Keeps the records off the line that every reader reads above.
-  char separation_[64 - 2 * sizeof(std::atomic<Node*>)];
+  char separation_[64 - 3 * sizeof(std::atomic<Node*>)];
   mutable Chunk pool_;
   // The record of the first chunk that a thread claimed last, by HomeEntryForThisThread().
   static constexpr unsigned kHomeEntries = 4096;
@@ -136,6 +182,7 @@ inline bool ListenerSlot::TryClaim(Reader& reader, std::uintptr_t node) noexcept
 
 inline ListenerSlot::Reader& ListenerSlot::ClaimReader(std::uintptr_t node) const noexcept {
   const unsigned entry = HomeEntryForThisThread();
+  // Relaxed on purpose: the home is a hint, and the claim below orders itself.
   Reader& reader = pool_.readers[homes_[entry].load(std::memory_order_relaxed) % kReadersPerChunk];
   // The home record is nearly always free: claimed straight away.
   std::uintptr_t expected = kFree;
@@ -144,12 +191,8 @@ inline ListenerSlot::Reader& ListenerSlot::ClaimReader(std::uintptr_t node) cons
              : ClaimAnyReader(node, entry);
 }
 
-inline void ListenerSlot::ReleaseReader(Reader& reader, const Node* node) const noexcept {
-  if (active_.load(std::memory_order_relaxed) == node) {
-    reader.reading.store(kFree, std::memory_order_release);
-  } else {
-    LeaveRetired(reader);  // switched while this reader held the node
-  }
+inline void ListenerSlot::ReleaseReader(Reader& reader) noexcept {
+  reader.reading.store(kFree, std::memory_order_release);
 }
 
 inline std::shared_ptr<RtcMediaEventListener> ListenerSlot::Lock() const noexcept {
@@ -157,16 +200,25 @@ inline std::shared_ptr<RtcMediaEventListener> ListenerSlot::Lock() const noexcep
   if (node == nullptr) {
     return {};
   }
-  const auto address = reinterpret_cast<std::uintptr_t>(node);
-  Reader& reader = ClaimReader(address);
+  Reader& reader = ClaimReader(reinterpret_cast<std::uintptr_t>(node));
   // The mark is visible before this second look; a writer that switched away
   // meanwhile either sees the mark and leaves the node to this reader, or is
   // seen here.
   if (active_.load(std::memory_order_seq_cst) != node) {
     return LockAfterSwitch(reader);
   }
-  std::shared_ptr<RtcMediaEventListener> owner = node->reference.lock();
-  ReleaseReader(reader, node);
+  return LockMarked(reader, *node);
+}
+
+inline std::shared_ptr<RtcMediaEventListener> ListenerSlot::LockMarked(Reader& reader,
+                                                                       const Node& node) const noexcept {
+  std::shared_ptr<RtcMediaEventListener> owner = node.reference.lock();
+  if (owner == nullptr && active_.load(std::memory_order_seq_cst) != &node) {
+    // Swapped after the second look, and the old listener dropped at once: the
+    // event goes to the listener that replaced it.
+    return LockAfterSwitch(reader);
+  }
+  ReleaseReader(reader);
   return owner;
 }
 
