@@ -117,8 +117,15 @@ class RtcMediaManager {
   // Registers the host's listener; an empty pointer leaves none, and events are
   // dropped. The manager keeps only a weak reference: the host keeps the listener
   // alive. Safe at any time from any thread, before or after Init, also while
-  // events are in flight: once it returns, the old listener receives nothing new
-  // (an event already under way finishes on it). Events dropped are not replayed.
+  // events are in flight, also from several host threads at once. It never waits
+  // for an event. Once it returns, the old listener receives nothing new; an
+  // event already under way (it holds its own owning reference) finishes on it,
+  // on its engine thread, and that holds whichever other SetListener calls run or
+  // return meanwhile: no SetListener, of this thread or another, waits for it.
+  // So a listener stays alive while any event holds it; once it is replaced and
+  // the host drops its own references, it is destroyed when the last such event
+  // returns. An event that races a swap reaches the old listener (while it
+  // lives) or the new one, never neither. Events dropped are not replayed.
   virtual void SetListener(const std::shared_ptr<RtcMediaEventListener>& listener) = 0;
 
   // ---- Devices ----

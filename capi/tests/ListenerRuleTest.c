@@ -1,11 +1,13 @@
 /* The listener rule under many engine threads: once lumo_set_listener returns
- * from outside the callbacks, no callback runs with a previous user pointer, so
- * the host may free it at once; from inside callbacks it returns without waiting,
- * also on several engine threads at once.
+ * from outside the callbacks, no callback runs with a user pointer replaced
+ * before the call began, so the host may free it at once, whichever other host
+ * threads call at the same time; from inside callbacks it returns without
+ * waiting, also on several engine threads at once.
  *
  * Each user pointer is a host_state that the test poisons and frees as soon as the
  * rule allows; every callback first checks that its state is still alive. */
 #include <pthread.h>
+#include <sched.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -15,22 +17,30 @@
 
 enum {
   kEngineThreads = 64, /* more than the cores of this machine and of CI */
+  kMaxHostThreads = 4,
   kEventsPerThread = 400,
   kSwapEveryNthEvent = 8, /* inside the callbacks, per engine thread */
+  kLingerYields = 20,     /* after a swap from inside, before the callback returns */
   kAlive = 0x5AFE5AFE,
   kPoisoned = 0x0DEAD0DE
 };
 
 /* ---- Host states, poisoned and freed once the rule says they are unused ---- */
 
+/* A state's ticket is taken once lumo_set_listener with it has returned: from
+ * then on its table is replaced by every later lumo_set_listener. So a call from
+ * outside that began when the last ticket was T may free, once it returns, every
+ * state whose ticket is T or less. */
 typedef struct host_state {
   uint32_t magic;
+  long ticket;             /* 0 while lumo_set_listener with it has not returned */
   struct host_state* next; /* registration order */
 } host_state;
 
 static pthread_mutex_t states_lock = PTHREAD_MUTEX_INITIALIZER;
 static host_state* first_state; /* not freed yet, oldest first */
 static host_state* last_state;
+static long tickets;            /* the last ticket taken */
 static long touched_after_free; /* a callback saw a poisoned state */
 
 /* A new live state, registered last; the caller holds states_lock. */
@@ -46,20 +56,42 @@ static host_state* new_state_locked(void) {
   return state;
 }
 
-/* Poisons and frees the states registered before `keep`; the caller holds
+/* The caller holds states_lock. */
+static void take_ticket_locked(host_state* state) { state->ticket = ++tickets; }
+
+/* Poisons and frees `state`, unlinked by the caller. */
+static void poison_and_free(host_state* state) {
+  state->magic = kPoisoned;
+  free(state);
+}
+
+/* Poisons and frees every state with a ticket up to `last`; the caller holds
  * states_lock. */
-static void free_states_before_locked(host_state* keep) {
-  while (first_state != keep) {
-    host_state* next = first_state->next;
-    first_state->magic = kPoisoned;
-    free(first_state);
-    first_state = next;
+static void free_states_up_to_ticket_locked(long last) {
+  host_state** link = &first_state;
+  host_state* previous = NULL;
+  while (*link != NULL) {
+    host_state* state = *link;
+    if (state->ticket != 0 && state->ticket <= last) {
+      *link = state->next;
+      if (last_state == state) {
+        last_state = previous;
+      }
+      poison_and_free(state);
+    } else {
+      previous = state;
+      link = &state->next;
+    }
   }
 }
 
 static void free_all_states(void) {
   pthread_mutex_lock(&states_lock);
-  free_states_before_locked(NULL);
+  while (first_state != NULL) {
+    host_state* next = first_state->next;
+    poison_and_free(first_state);
+    first_state = next;
+  }
   last_state = NULL;
   pthread_mutex_unlock(&states_lock);
 }
@@ -70,6 +102,22 @@ static void check_alive(const host_state* state) {
     ++touched_after_free;
     pthread_mutex_unlock(&states_lock);
   }
+}
+
+/* From outside, which must not hold states_lock (callbacks may take it): sets
+ * `table` with a new state, then frees what the rule allows. */
+static void set_from_outside_and_free(const lumo_event_table* table) {
+  host_state* state;
+  long began;
+  pthread_mutex_lock(&states_lock);
+  state = new_state_locked();
+  began = tickets;
+  pthread_mutex_unlock(&states_lock);
+  CHECK_INT(lumo_set_listener(fixture_media(), table, state), LUMO_OK);
+  pthread_mutex_lock(&states_lock);
+  take_ticket_locked(state);
+  free_states_up_to_ticket_locked(began);
+  pthread_mutex_unlock(&states_lock);
 }
 
 /* ---- Engine threads ---- */
@@ -117,21 +165,25 @@ static lumo_event_table value_table(void(LUMO_C_CALL* on_value)(void*, int32_t))
 static void check_last_table_hears_the_next_event(void(LUMO_C_CALL* on_value)(void*, int32_t)) {
   const lumo_event_table table = value_table(on_value);
   long own = 0;
-  host_state* state;
-  pthread_mutex_lock(&states_lock);
-  state = new_state_locked();
-  pthread_mutex_unlock(&states_lock);
-  CHECK_INT(lumo_set_listener(fixture_media(), &table, state), LUMO_OK);
   pthread_setspecific(heard_on_this_thread, &own);
+  set_from_outside_and_free(&table);
   simc_fire_event("ValueEvent");
   pthread_setspecific(heard_on_this_thread, NULL);
   CHECK_INT(own, 1);
 }
 
-/* Runs `swapper` on the calling thread while kEngineThreads threads deliver, then
- * checks that a table with `on_value` hears an event once they are done. */
-static void deliver_on_many_threads_while(void (*swapper)(void), void(LUMO_C_CALL* on_value)(void*, int32_t)) {
+static void* run_swapper(void* swapper) {
+  (*(void (**)(void))swapper)();
+  return NULL;
+}
+
+/* Runs `swapper` on `host_threads` host threads at once while kEngineThreads
+ * threads deliver, then checks that a table with `on_value` hears an event once
+ * all are done. */
+static void deliver_on_many_threads_while(int host_threads, void (*swapper)(void),
+                                          void(LUMO_C_CALL* on_value)(void*, int32_t)) {
   pthread_t threads[kEngineThreads];
+  pthread_t hosts[kMaxHostThreads];
   int i;
   pthread_key_create(&heard_on_this_thread, NULL);
   touched_after_free = 0;
@@ -139,7 +191,12 @@ static void deliver_on_many_threads_while(void (*swapper)(void), void(LUMO_C_CAL
   for (i = 0; i < kEngineThreads; ++i) {
     pthread_create(&threads[i], NULL, fire_events, NULL);
   }
-  swapper();
+  for (i = 0; i < host_threads; ++i) {
+    pthread_create(&hosts[i], NULL, run_swapper, &swapper);
+  }
+  for (i = 0; i < host_threads; ++i) {
+    pthread_join(hosts[i], NULL);
+  }
   for (i = 0; i < kEngineThreads; ++i) {
     pthread_join(threads[i], NULL);
   }
@@ -155,26 +212,19 @@ static void LUMO_C_CALL hear_value(void* user, int32_t a) {
   ++*heard_here();
 }
 
-/* Registers a new state (every fifth time no table), then frees all older ones. */
+/* Sets a new state (every fifth time with no table), freeing as it goes. */
 static void swap_and_free_from_outside(void) {
   const lumo_event_table table = value_table(hear_value);
   int swaps = 0;
   while (still_firing()) {
-    host_state* state;
-    pthread_mutex_lock(&states_lock);
-    state = new_state_locked();
-    pthread_mutex_unlock(&states_lock);
-    CHECK_INT(lumo_set_listener(fixture_media(), ++swaps % 5 == 0 ? NULL : &table, state), LUMO_OK);
-    pthread_mutex_lock(&states_lock);
-    free_states_before_locked(state);
-    pthread_mutex_unlock(&states_lock);
+    set_from_outside_and_free(++swaps % 5 == 0 ? NULL : &table);
   }
 }
 
 static void previous_user_is_never_touched_once_set_listener_returned(const void* data) {
   (void)data;
   fixture_engine();
-  deliver_on_many_threads_while(swap_and_free_from_outside, hear_value);
+  deliver_on_many_threads_while(1, swap_and_free_from_outside, hear_value);
   CHECK_INT(lumo_set_listener(fixture_media(), NULL, NULL), LUMO_OK);
   free_all_states();
   CHECK_INT(touched_after_free, 0);
@@ -182,47 +232,47 @@ static void previous_user_is_never_touched_once_set_listener_returned(const void
 
 /* ---- Inside the callbacks: engine threads swap too ---- */
 
-/* Every kSwapEveryNthEvent-th callback on a thread registers a new state from
- * inside. States stay registered in order: the swap runs under states_lock,
- * which is allowed inside a callback, where lumo_set_listener does not wait. */
+/* Stays inside the callback a little, so that callers from outside overlap it. */
+static void linger(void) {
+  int i;
+  for (i = 0; i < kLingerYields; ++i) {
+    sched_yield();
+  }
+}
+
+/* Every kSwapEveryNthEvent-th callback on a thread sets a new state from inside,
+ * under states_lock, which is allowed inside a callback, where lumo_set_listener
+ * does not wait. */
 static void LUMO_C_CALL hear_value_and_swap(void* user, int32_t a) {
   long* own = heard_here();
   (void)a;
   check_alive((const host_state*)user);
   if (++*own % kSwapEveryNthEvent == 0) {
     const lumo_event_table table = value_table(hear_value_and_swap);
-    pthread_mutex_lock(&states_lock);
-    CHECK_INT(lumo_set_listener(fixture_media(), &table, new_state_locked()), LUMO_OK);
-    pthread_mutex_unlock(&states_lock);
-  }
-}
-
-/* From outside, which must not hold states_lock (the callbacks take it): after the
- * call returns, every state registered before its own is unused. */
-static void swap_from_outside_while_callbacks_swap(void) {
-  const lumo_event_table table = value_table(hear_value_and_swap);
-  while (still_firing()) {
     host_state* state;
     pthread_mutex_lock(&states_lock);
     state = new_state_locked();
-    pthread_mutex_unlock(&states_lock);
     CHECK_INT(lumo_set_listener(fixture_media(), &table, state), LUMO_OK);
-    pthread_mutex_lock(&states_lock);
-    free_states_before_locked(state);
+    take_ticket_locked(state);
     pthread_mutex_unlock(&states_lock);
+    linger();
+    check_alive((const host_state*)user);
   }
 }
 
+static void swap_from_outside_while_callbacks_swap(void) {
+  const lumo_event_table table = value_table(hear_value_and_swap);
+  while (still_firing()) {
+    set_from_outside_and_free(&table);
+  }
+}
+
+/* `data` points at the number of host threads that swap from outside at once. */
 static void set_listener_inside_callbacks_of_many_threads_returns_and_frees_after_outside_call(const void* data) {
   const lumo_event_table table = value_table(hear_value_and_swap);
-  host_state* state;
-  (void)data;
   fixture_engine();
-  pthread_mutex_lock(&states_lock);
-  state = new_state_locked();
-  pthread_mutex_unlock(&states_lock);
-  CHECK_INT(lumo_set_listener(fixture_media(), &table, state), LUMO_OK);
-  deliver_on_many_threads_while(swap_from_outside_while_callbacks_swap, hear_value_and_swap);
+  set_from_outside_and_free(&table);
+  deliver_on_many_threads_while(*(const int*)data, swap_from_outside_while_callbacks_swap, hear_value_and_swap);
   CHECK_INT(lumo_set_listener(fixture_media(), NULL, NULL), LUMO_OK);
   free_all_states();
   CHECK_INT(touched_after_free, 0);
@@ -281,11 +331,16 @@ static void set_listener_inside_callbacks_of_two_threads_at_once_returns(const v
 }
 
 int main(int argc, char** argv) {
+  static const int one_host = 1, two_hosts = 2, four_hosts = kMaxHostThreads;
   static const check_case cases[] = {
       {"PreviousUserIsNeverTouchedOnceSetListenerReturned", previous_user_is_never_touched_once_set_listener_returned,
        NULL},
       {"SetListenerInsideCallbacksOfManyThreadsReturnsAndFreesAfterOutsideCall",
-       set_listener_inside_callbacks_of_many_threads_returns_and_frees_after_outside_call, NULL},
+       set_listener_inside_callbacks_of_many_threads_returns_and_frees_after_outside_call, &one_host},
+      {"SetListenerInsideCallbacksWhileTwoHostsCallFromOutsideFreesAfterEachOutsideCall",
+       set_listener_inside_callbacks_of_many_threads_returns_and_frees_after_outside_call, &two_hosts},
+      {"SetListenerInsideCallbacksWhileFourHostsCallFromOutsideFreesAfterEachOutsideCall",
+       set_listener_inside_callbacks_of_many_threads_returns_and_frees_after_outside_call, &four_hosts},
       {"SetListenerInsideCallbacksOfTwoThreadsAtOnceReturns",
        set_listener_inside_callbacks_of_two_threads_at_once_returns, NULL},
   };

@@ -1,11 +1,15 @@
 // How the manager holds the host's listener: set, replaced, emptied, dropped by
 // the host, dropped while an event is delivered, and kept across Uninit.
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "tests/events/RelayFixture.h"
 #include "tests/support/AllocationFailure.h"
@@ -140,6 +144,62 @@ TEST_F(ListenerLifeTest, ListenerDroppedDuringItsOperationIsDestroyedAfterItOnTh
   EXPECT_FALSE(destroyedInsideOperation);
   ASSERT_TRUE(destruction.done);
   EXPECT_EQ(destruction.thread, engineThread);
+}
+
+// Opened once; Wait() returns once it is open.
+class Gate {
+ public:
+  void Open() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      open_ = true;
+    }
+    opened_.notify_all();
+  }
+  void Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    opened_.wait(lock, [this] { return open_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool open_ = false;
+};
+
+TEST_F(ListenerLifeTest, SetListenerFromTwoHostThreadsReturnsWhileAReplacedListenersEventRunsAndItFinishesThere) {
+  std::thread::id destroyedOn;
+  auto first = std::make_shared<NotifyingListener>([&] { destroyedOn = std::this_thread::get_id(); });
+  auto second = std::make_shared<RecordingListener>();
+  auto third = std::make_shared<RecordingListener>();
+  Gate inside;
+  Gate leave;
+  first->SetDuringCall([&] {
+    inside.Open();
+    leave.Wait();
+  });
+  manager->SetListener(first);
+  std::thread::id engineThread;
+  std::thread engine([&] {
+    engineThread = std::this_thread::get_id();
+    EngineCalls().OnValueEvent(1);
+  });
+  inside.Wait();
+
+  // Neither waits for the event still running on the first listener.
+  std::thread([&] { manager->SetListener(second); }).join();
+  std::thread([&] { manager->SetListener(third); }).join();
+  const std::weak_ptr<NotifyingListener> watch = first;
+  first.reset();
+  EXPECT_FALSE(watch.expired()) << "the event under way holds the listener it began on";
+  std::thread([&] { EngineCalls().OnValueEvent(2); }).join();
+
+  leave.Open();
+  engine.join();
+  EXPECT_TRUE(watch.expired());
+  EXPECT_EQ(destroyedOn, engineThread);
+  EXPECT_TRUE(second->TakeCalls().empty());
+  EXPECT_EQ(third->TakeCalls(), (std::vector<std::string>{"OnValueEvent(2)"}));
 }
 
 TEST_F(ListenerLifeTest, SetListenerInsideAnOperationTakesEffectForTheNextEvent) {

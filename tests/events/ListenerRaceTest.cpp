@@ -1,10 +1,13 @@
 // SetListener while engine threads deliver events: each event reaches at most one
 // listener, one that the host had set, never one already destroyed, and none once
-// the host has set no listener.
+// the host has set no listener; and while a live listener is always set, every
+// event reaches one, also when the host drops each replaced listener at once.
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <set>
+#include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -130,6 +133,75 @@ TEST_F(ListenerRaceTest, SetListenerWhileEventsFlowDeliversOnlyToListenersSetAnd
   }
   EXPECT_EQ(ledger.Lines().size(), lines.size());
 }
+
+// Counts, on the engine thread that delivers, the events it heard.
+thread_local long heardOnThisThread = 0;
+
+class CountingListener : public RecordingListener {
+ public:
+  void OnValueEvent(int /*value*/) override { ++heardOnThisThread; }
+};
+
+struct NeverLostCase {
+  int engineThreads;
+  int hostThreads;
+  int eventsPerThread;
+};
+
+void PrintTo(const NeverLostCase& size, std::ostream* out) {
+  *out << size.engineThreads << " engine threads, " << size.hostThreads << " host threads";
+}
+
+class NeverLostTest : public RelayTest, public ::testing::WithParamInterface<NeverLostCase> {};
+
+// Each host thread sets a new listener, then drops its previous one at once: the
+// listener set last is always alive, held by the thread that set it. An event
+// that races a swap must reach the old listener while it lives, or the new one.
+TEST_P(NeverLostTest, EveryEventReachesAListenerWhileALiveOneIsAlwaysSet) {
+  const NeverLostCase size = GetParam();
+  std::vector<std::shared_ptr<CountingListener>> held(static_cast<std::size_t>(size.hostThreads));
+  held[0] = std::make_shared<CountingListener>();
+  manager->SetListener(held[0]);
+  std::atomic<int> enginesRunning{size.engineThreads};
+  std::atomic<long> lost{0};
+
+  std::vector<std::thread> threads;
+  for (int t = 0; t < size.engineThreads; ++t) {
+    threads.emplace_back([&, t] {
+      long missed = 0;
+      for (int k = 0; k < size.eventsPerThread; ++k) {
+        const long before = heardOnThisThread;
+        EngineCalls().OnValueEvent(t);
+        missed += heardOnThisThread == before ? 1 : 0;
+      }
+      lost.fetch_add(missed);
+      enginesRunning.fetch_sub(1);
+    });
+  }
+  for (int h = 0; h < size.hostThreads; ++h) {
+    threads.emplace_back([&, h] {
+      std::shared_ptr<CountingListener>& mine = held[static_cast<std::size_t>(h)];
+      while (enginesRunning.load() > 0) {
+        auto next = std::make_shared<CountingListener>();
+        manager->SetListener(next);
+        mine = std::move(next);  // the previous one dropped at once
+      }
+    });
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  EXPECT_EQ(lost.load(), 0) << "events that reached no listener while a live one was set";
+  manager->SetListener(nullptr);
+}
+
+constexpr NeverLostCase kNeverLostCases[] = {{2, 1, 40000}, {64, 2, 2000}, {256, 4, 400}};
+
+INSTANTIATE_TEST_SUITE_P(Sizes, NeverLostTest, ::testing::ValuesIn(kNeverLostCases),
+                         [](const ::testing::TestParamInfo<NeverLostCase>& test) {
+                           return std::to_string(test.param.engineThreads) + "EngineThreads" +
+                                  std::to_string(test.param.hostThreads) + "Hosts";
+                         });
 
 }  // namespace
 }  // namespace lumo_test
