@@ -326,11 +326,13 @@ typedef struct lumo_event_table {
  * In every case, once this returns no callback of the previous table starts, on
  * any thread, even for an event that was already under way.
  *
- * Called from outside the callbacks, it returns only after every callback of the
- * previous table that was running (or about to start) has returned, and those of
- * every table replaced before from inside a callback too. Afterwards no callback
- * runs with a previous user pointer, and the host may free it. So do not call it
- * while holding a lock that your callbacks take: it would wait for a callback that
+ * Called from outside the callbacks, it returns only after every callback that
+ * was running (or about to start) of every table replaced before it began, or by
+ * it, has returned: its own previous table, every table replaced from inside a
+ * callback before, and those of other calls, whichever other threads call
+ * lumo_set_listener at the same time. Afterwards no callback runs with a user
+ * pointer of those tables, and the host may free it. So do not call it while
+ * holding a lock that your callbacks take: it would wait for a callback that
  * waits for that lock.
  *
  * Called from inside a callback (of any table) on the calling thread, it cannot
