@@ -54,6 +54,16 @@ RtcManager::~RtcManager() {
   }
 }
 
+void* RtcManager::DeletingDestructorSlot(unsigned flags) {
+  void* const self = this;
+  if ((flags & 1U) != 0) {
+    delete this;
+  } else {
+    this->~RtcManager();
+  }
+  return self;
+}
+
 // NOLINTNEXTLINE(performance-unnecessary-value-param): the host interface fixes the folder as taken by value.
 void RtcManager::Init(std::string logDirPath, int logLevel) {
   if (inited) {

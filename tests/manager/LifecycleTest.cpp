@@ -1,4 +1,5 @@
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -39,9 +40,33 @@ TEST_F(LifecycleTest, DeletingThroughTheHostInterfaceRunsTheDestructorOnce) {
   EXPECT_THAT(Calls(), ElementsAre("engine1.SetEngineEventListener(0x0)", "video1.Release()", "audio1.Release()"));
 }
 
-// The engine never deletes its listener, and its base's one destructor slot holds
-// no g++ destructor: nothing may delete the manager through the engine's base.
+// The engine's base has no public g++ destructor: nothing here deletes the
+// manager through it, only through the base's one destructor slot.
 static_assert(!std::is_destructible_v<OrvoRTCSdk::OrvoEngineEventListener>);
+
+// The listener side's first slot, called as the engine would call its deleting
+// destructor: with bit 0 of the flags the manager is destroyed and its memory
+// freed (AddressSanitizer and valgrind check the free), without it destroyed in
+// place; either way with the destructor the host interface runs.
+TEST_F(LifecycleTest, TheListenerSidesDestructorSlotDestroysTheWholeManager) {
+  {
+    auto* created = new RtcManager();
+    created->Init("logs", 1);
+    Calls();
+    OrvoRTCSdk::OrvoEngineEventListener* engineSide = EngineSide(*created);
+    EXPECT_EQ(engineSide->DeletingDestructorSlot(1), static_cast<void*>(created));
+    EXPECT_THAT(Calls(), ElementsAre("engine1.SetEngineEventListener(0x0)", "video1.Release()", "audio1.Release()"));
+  }
+  {
+    alignas(RtcManager) unsigned char storage[sizeof(RtcManager)];
+    auto* inPlace = new (storage) RtcManager();
+    inPlace->Init("logs", 1);
+    Calls();
+    EXPECT_EQ(EngineSide(*inPlace)->DeletingDestructorSlot(0), static_cast<void*>(inPlace));
+    EXPECT_THAT(Calls(), ElementsAre("engine2.SetEngineEventListener(0x0)", "video2.Release()", "audio2.Release()"));
+    EXPECT_EQ(simengine::ListenerBaseCalls().back(), "~OrvoEngineEventListener()");
+  }
+}
 
 TEST_F(LifecycleTest, ConstructingAndDestroyingRunTheEngineLibrarysBaseOnce) {
   manager.reset();
