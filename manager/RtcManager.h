@@ -41,13 +41,6 @@ class RtcManager : public RtcMediaManager, public OrvoRTCSdk::OrvoEngineEventLis
   // Withdraws the registration from the engine it holds, then gives the video and
   // the audio device manager back. The engine itself lives on.
   ~RtcManager() override;
-  // The engine's deleting destructor, reached through the listener side's first
-  // slot (engine/OrvoEngineEventListener.h): destroys the whole manager as the
-  // destructor above does and, when bit 0 of `flags` is set, frees its memory,
-  // which `new RtcManager` must then have allocated. Returns the manager's
-  // address, as Microsoft's scalar deleting destructor does. Nothing in the
-  // library calls it; the engine may.
-  void* DeletingDestructorSlot(unsigned flags) override;
 
   // Host interface (manager/RtcMediaManager.h), in its order. Each group is
   // defined in the unit of its concern:
@@ -152,6 +145,15 @@ class RtcManager : public RtcMediaManager, public OrvoRTCSdk::OrvoEngineEventLis
   void OnIgnoredEventB(int a, int b, int c) override;
   void OnTextTwoValuesEventC(const char* text, int a, int b) override;
   void OnTextValueEventA(const char* text, int a) override;
+
+  // The engine's deleting destructor, reached through the listener side's first
+  // slot (engine/OrvoEngineEventListener.h): destroys the whole manager as its
+  // destructor does and, when bit 0 of `flags` is set, frees its memory, which
+  // `new RtcManager` must then have allocated. Returns the manager's address, as
+  // Microsoft's scalar deleting destructor does. Nothing in the library calls it;
+  // the engine may. Declared last, so that its entry in the manager's own vtable
+  // follows every other.
+  void* DeletingDestructorSlot(unsigned flags) override;
 
   std::shared_ptr<OrvoRTCSdk::OrvoEngine> engine;
   std::shared_ptr<OrvoRTCSdk::IOrvoEngineAudioDeviceManager> audioDeviceManager;
