@@ -1,4 +1,4 @@
-// Version, the shared instance, start-up, windows and the listener.
+// Version, status texts, the shared instance, start-up, windows and the listener.
 #include <memory>
 #include <string>
 #include <utility>
@@ -7,6 +7,7 @@
 #include "capi/Records.h"
 #include "capi/TableListener.h"
 #include "entry/LumoMedia.h"
+#include "entry/LumoMediaVersion.h"
 
 using tessaro::lumo::RtcManager;
 using tessaro::lumo::capi::CopyRecord;
@@ -20,7 +21,30 @@ using tessaro::lumo::capi::WithText;
 
 extern "C" {
 
-uint32_t lumo_version(void) { return LUMO_C_VERSION; }
+// The library's own version, from the project's: a host compares it with the
+// LUMO_C_VERSION of the header it was built with.
+uint32_t lumo_version(void) {
+  return (LUMO_MEDIA_VERSION_MAJOR << 16) | (LUMO_MEDIA_VERSION_MINOR << 8) | LUMO_MEDIA_VERSION_PATCH;
+}
+
+const char* lumo_status_text(lumo_status status) {
+  switch (status) {
+    case LUMO_OK:
+      return "LUMO_OK: success";
+    case LUMO_ERROR_NULL_ARGUMENT:
+      return "LUMO_ERROR_NULL_ARGUMENT: a required pointer is NULL";
+    case LUMO_ERROR_LENGTH:
+      return "LUMO_ERROR_LENGTH: a text length below -1 or a buffer capacity below 0";
+    case LUMO_ERROR_RECORD_SIZE:
+      return "LUMO_ERROR_RECORD_SIZE: a record's size is below its first version's";
+    case LUMO_ERROR_NO_MEMORY:
+      return "LUMO_ERROR_NO_MEMORY: memory ran out inside the library";
+    case LUMO_ERROR_INTERNAL:
+      return "LUMO_ERROR_INTERNAL: a failure inside the library";
+    default:
+      return "unknown lumo_status";
+  }
+}
 
 lumo_media* lumo_create_instance(void) {
   try {

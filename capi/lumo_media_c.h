@@ -42,21 +42,33 @@
  * several at once; lumo_set_listener waits for the previous table's running
  * callbacks unless it is called from inside one (see there).
  *
+ * CALLBACKS run synchronously on the engine thread that fired the event, before
+ * the engine goes on; keep them short. A callback must not call any other lumo_
+ * function than lumo_set_listener: the host's calls must not overlap, and the
+ * callback runs while the host's own threads may be calling. Texts given to a
+ * callback are never NULL: a missing text is "" with length 0. An entry list
+ * with count 0 may come with entries == NULL; otherwise entries holds count
+ * records. Texts, lists and records are valid during the call only.
+ *
  * No exception crosses this interface: a failure inside the library comes back as
  * LUMO_ERROR_NO_MEMORY or LUMO_ERROR_INTERNAL, and an exception thrown by a
  * callback (when the host is written in C++) drops that one event.
  *
- * This interface only grows: functions are never changed or removed, records and
- * the event table only gain fields at their end. */
+ * GROWTH. This interface only grows: functions are never changed or removed, and
+ * status codes are never renumbered or reused. Structs the library reads
+ * (lumo_join_info, lumo_share_region, lumo_event_table) start with their size and
+ * may gain fields at their end. Structs the library hands out, in arrays or as
+ * event data (lumo_list_item, lumo_event_entry, the event records), never change:
+ * a later version adds new structs and new callbacks at the end of the table
+ * instead. */
 #ifndef LUMO_MEDIA_C_H
 #define LUMO_MEDIA_C_H
 
 #include <stddef.h>
 #include <stdint.h>
 
-#define LUMO_C_VERSION_MAJOR 1
-#define LUMO_C_VERSION_MINOR 0
-#define LUMO_C_VERSION_PATCH 0
+#include "capi/lumo_media_c_version.h" /* LUMO_C_VERSION_MAJOR, _MINOR, _PATCH */
+
 /* major << 16 | minor << 8 | patch, as lumo_version() returns it. */
 #define LUMO_C_VERSION ((LUMO_C_VERSION_MAJOR << 16) | (LUMO_C_VERSION_MINOR << 8) | LUMO_C_VERSION_PATCH)
 
@@ -90,6 +102,10 @@ typedef int32_t lumo_status;
 #define LUMO_ERROR_NO_MEMORY (-4)
 /* Any other failure inside the library. */
 #define LUMO_ERROR_INTERNAL (-5)
+
+/* A short English text for `status`, such as "LUMO_OK: success"; a fixed text
+ * for a code this version does not know. Never NULL; static, never freed. */
+LUMO_C_API const char* LUMO_C_CALL lumo_status_text(lumo_status status);
 
 /* ---- Version and instance ---- */
 

@@ -6,8 +6,9 @@ set(host_sources LumoCHost.c EngineControl.c EngineControl.h HostPlatform.c Host
 list(TRANSFORM host_sources PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 add_custom_command(
   OUTPUT ${LUMO_MSVC_HOST}
-  COMMAND ${CMAKE_CURRENT_LIST_DIR}/build-msvc-host.sh ${LUMO_MSVC_HOST}
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/build-msvc-host.sh ${LUMO_MSVC_HOST} ${LUMO_GENERATED_DIR}
   DEPENDS ${host_sources} ${CMAKE_CURRENT_LIST_DIR}/build-msvc-host.sh ${PROJECT_SOURCE_DIR}/capi/lumo_media_c.h
+          ${LUMO_GENERATED_DIR}/capi/lumo_media_c_version.h
   COMMENT "clang-cl lumo-c-host-msvc.exe (Microsoft ABI)"
   VERBATIM)
 add_custom_target(lumo_c_host_msvc ALL DEPENDS ${LUMO_MSVC_HOST})

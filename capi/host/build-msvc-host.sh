@@ -3,11 +3,14 @@
 # against wine's msvcrt headers and import libraries (Debian's libwine-dev:i386),
 # linked by lld-link without any default library.
 #
-#   capi/host/build-msvc-host.sh OUTPUT.exe
+#   capi/host/build-msvc-host.sh OUTPUT.exe GENERATED_DIR
+#
+# GENERATED_DIR holds the build's generated headers (capi/lumo_media_c_version.h).
 set -euo pipefail
 
 source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 output="$1"
+generated_dir="$2"
 wine_include=/usr/include/wine/wine
 wine_libraries=/usr/lib/i386-linux-gnu/wine/i386-windows
 objects="$(mktemp -d)"
@@ -18,7 +21,7 @@ trap "rm -rf '$objects'" EXIT
 # wrappers; /GS- needs no security cookie from a static runtime.
 for unit in LumoCHost EngineControl HostPlatform MsvcEntry; do
   clang-cl-14 --target=i686-pc-windows-msvc /nologo /c /O2 /GS- /W4 /WX /X -D_MSVCR_VER=0 \
-    -imsvc "$wine_include/msvcrt" -imsvc "$wine_include/windows" -I"$source_dir" \
+    -imsvc "$wine_include/msvcrt" -imsvc "$wine_include/windows" -I"$source_dir" -I"$generated_dir" \
     /Fo"$objects/$unit.obj" -- "$source_dir/capi/host/$unit.c"
 done
 lld-link-14 /nologo /nodefaultlib /safeseh:no /subsystem:console /entry:mainCRTStartup /out:"$output" \

@@ -499,10 +499,41 @@ static void first_init_makes_the_whole_start_up(const void* data) {
               "engine1.SetStartupOptionC(0)");
 }
 
+/* The library's version, the header's and the project's (LUMO_PROJECT_VERSION,
+ * given by the build) are one. */
 static void version_matches_header(const void* data) {
+  char project[32];
+  const uint32_t version = lumo_version();
   (void)data;
-  CHECK_INT(lumo_version(), LUMO_C_VERSION);
+  CHECK_INT(version, LUMO_C_VERSION);
   CHECK_INT(LUMO_C_VERSION, (LUMO_C_VERSION_MAJOR << 16) | (LUMO_C_VERSION_MINOR << 8) | LUMO_C_VERSION_PATCH);
+  snprintf(project, sizeof project, "%u.%u.%u", (unsigned)(version >> 16), (unsigned)((version >> 8) & 255),
+           (unsigned)(version & 255));
+  CHECK_TEXT(project, LUMO_PROJECT_VERSION);
+}
+
+/* Every status has its own text; an unknown code a fixed one. */
+static void status_texts_name_each_status(const void* data) {
+  static const struct {
+    lumo_status status;
+    const char* text;
+  } known[] = {
+      {LUMO_OK, "LUMO_OK: success"},
+      {LUMO_ERROR_NULL_ARGUMENT, "LUMO_ERROR_NULL_ARGUMENT: a required pointer is NULL"},
+      {LUMO_ERROR_LENGTH, "LUMO_ERROR_LENGTH: a text length below -1 or a buffer capacity below 0"},
+      {LUMO_ERROR_RECORD_SIZE, "LUMO_ERROR_RECORD_SIZE: a record's size is below its first version's"},
+      {LUMO_ERROR_NO_MEMORY, "LUMO_ERROR_NO_MEMORY: memory ran out inside the library"},
+      {LUMO_ERROR_INTERNAL, "LUMO_ERROR_INTERNAL: a failure inside the library"},
+  };
+  static const lumo_status unknown[] = {1, -6, INT32_MIN, INT32_MAX};
+  size_t i;
+  (void)data;
+  for (i = 0; i < sizeof known / sizeof known[0]; ++i) {
+    CHECK_TEXT(lumo_status_text(known[i].status), known[i].text);
+  }
+  for (i = 0; i < sizeof unknown / sizeof unknown[0]; ++i) {
+    CHECK_TEXT(lumo_status_text(unknown[i]), "unknown lumo_status");
+  }
 }
 
 static void instance_is_one_manager_and_release_only_uninits(const void* data) {
@@ -529,7 +560,7 @@ static const char* kind_case_name(const char* test, const device_kind* kind) {
 }
 
 int main(int argc, char** argv) {
-  check_case cases[COUNT(kCommands) + 3 * COUNT(kDeviceKinds) + 8];
+  check_case cases[COUNT(kCommands) + 3 * COUNT(kDeviceKinds) + 9];
   size_t count = 0, i;
   for (i = 0; i < COUNT(kCommands); ++i) {
     cases[count++] = (check_case){kCommands[i].name, run_command, &kCommands[i]};
@@ -548,6 +579,7 @@ int main(int argc, char** argv) {
                                 without_engine_every_command_answers_fixed_without_call, NULL};
   cases[count++] = (check_case){"WithoutEngineJoinOnlySetsLogLevel", without_engine_join_only_sets_log_level, NULL};
   cases[count++] = (check_case){"VersionMatchesHeader", version_matches_header, NULL};
+  cases[count++] = (check_case){"StatusTextsNameEachStatus", status_texts_name_each_status, NULL};
   cases[count++] =
       (check_case){"InstanceIsOneManagerAndReleaseOnlyUninits", instance_is_one_manager_and_release_only_uninits, NULL};
   return check_run(cases, count, argc, argv);
