@@ -55,6 +55,7 @@ BINDING_PACKAGES=(python3 llvm-14 binutils-mingw-w64-i686)
 PACKAGE_PACKAGES=(make binutils pkgconf g++-multilib)
 PYTHON_PACKAGES=(python3) # Debian's /usr/bin/python3, for the C interface's ctypes session
 ABI_BASELINE=abi/liblumo_media.abi
+ABI_SUPPRESSIONS=abi/liblumo_media.abignore # RtcManager's data members and size: never the host's
 DEV_BUILD_DIR=build/dev # binaryDir of the dev preset
 RELEASE_BUILD_DIR=build/release # binaryDir of the release preset
 APT_ATTEMPTS=3
@@ -446,7 +447,7 @@ case "${1:-}" in
     write_abi "$current"
     # Any difference fails: abidiff exits 4 for an incompatible change, 8 and up
     # for others; --harmless also reports changed parameter types.
-    if ! abidiff --harmless "$ABI_BASELINE" "$current"; then
+    if ! abidiff --harmless --suppressions "$ABI_SUPPRESSIONS" "$ABI_BASELINE" "$current"; then
       echo "dev.sh: the host-facing ABI changed; if deliberate, run ./dev.sh abi-baseline and commit $ABI_BASELINE" >&2
       exit 1
     fi

@@ -26,7 +26,7 @@ if(NOT WIN32)
   set_target_properties(lumo_media PROPERTIES INSTALL_RPATH "$ORIGIN")
 endif()
 
-# Headers a host includes, by their source-tree names. events/ListenerSlot.h is
+# Headers a host includes, by their source-tree names. events/internal/ListenerSlot.h is
 # internal: RtcManager.h needs it for a field's type only.
 set(LUMO_PUBLIC_HEADERS
     entry/LumoMedia.h
@@ -34,7 +34,7 @@ set(LUMO_PUBLIC_HEADERS
     manager/RtcManager.h
     events/RtcMediaEventListener.h
     events/RtcMediaEventListenerBase.h
-    events/ListenerSlot.h
+    events/internal/ListenerSlot.h
     engine/OrvoEngine.h
     engine/OrvoEngineEventListener.h
     engine/OrvoExport.h

@@ -27,9 +27,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "events/ListenerSlot.h"
 #include "events/RecordConversion.h"
 #include "events/RtcMediaEventListener.h"
+#include "events/internal/ListenerSlot.h"
 
 namespace tessaro::lumo::relay {
 
@@ -93,7 +93,7 @@ inline TextEventRecordB ToHost(const OrvoRTCSdk::EngineTextEventRecordB& record)
 
 // Relays one event to the listener held in `slot`.
 template <typename... HostParams, typename... Args>
-void Dispatch(const ListenerSlot& slot, void (RtcMediaEventListener::*operation)(HostParams...),
+void Dispatch(const internal::ListenerSlot& slot, void (RtcMediaEventListener::*operation)(HostParams...),
               const Args&... args) noexcept {
   static_assert(sizeof...(HostParams) == sizeof...(Args), "one engine argument per host parameter");
   if (!(Admits(args) && ...)) {

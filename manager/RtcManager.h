@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "engine/OrvoEngine.h"
-#include "events/ListenerSlot.h"  // internal: the type of a field only
 #include "events/RtcMediaEventListener.h"
+#include "events/internal/ListenerSlot.h"  // internal: the type of a field only
 #include "manager/RtcMediaManager.h"
 
 namespace tessaro::lumo {
@@ -161,7 +161,7 @@ class RtcManager : public RtcMediaManager, public OrvoRTCSdk::OrvoEngineEventLis
   bool inited = false;
   void* localView = nullptr;
   void* screenView = nullptr;
-  ListenerSlot listener;
+  internal::ListenerSlot listener;
   std::map<std::string, void*> remoteViews;
   int videoProfile = 1;
 };

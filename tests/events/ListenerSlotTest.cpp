@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "events/ListenerSlot.h"
+#include "events/internal/ListenerSlot.h"
 #include "tests/support/AllocationFailure.h"
 #include "tests/support/RecordingListener.h"
 
-namespace tessaro::lumo {
+namespace tessaro::lumo::internal {
 
 // Marks and clears reader records as a reader inside Lock() would.
 struct ListenerSlotTestPeer {
@@ -164,4 +164,4 @@ TEST(ListenerSlotTest, AReaderWhoseListenerWasSwappedAndDroppedAfterItsSecondLoo
 }
 
 }  // namespace
-}  // namespace tessaro::lumo
+}  // namespace tessaro::lumo::internal

@@ -1,9 +1,9 @@
-#include "events/ListenerSlot.h"
+#include "events/internal/ListenerSlot.h"
 
 #include <new>
 #include <thread>
 
-namespace tessaro::lumo {
+namespace tessaro::lumo::internal {
 
 ListenerSlot::~ListenerSlot() {
   delete active_.load(std::memory_order_acquire);
@@ -148,4 +148,4 @@ void ListenerSlot::Set(const std::shared_ptr<RtcMediaEventListener>& listener) {
   ReclaimUnread();
 }
 
-}  // namespace tessaro::lumo
+}  // namespace tessaro::lumo::internal

@@ -82,7 +82,7 @@
 
 #include "events/RtcMediaEventListener.h"
 
-namespace tessaro::lumo {
+namespace tessaro::lumo::internal {
 
 class ListenerSlot {
  public:
@@ -222,4 +222,4 @@ inline std::shared_ptr<RtcMediaEventListener> ListenerSlot::LockMarked(Reader& r
   return owner;
 }
 
-}  // namespace tessaro::lumo
+}  // namespace tessaro::lumo::internal
