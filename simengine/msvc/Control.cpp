@@ -75,6 +75,20 @@ __declspec(dllexport) unsigned long OrvoSimFireEvents() {
   return threadId;
 }
 
+__declspec(dllexport) int OrvoSimDestroyListener(int free_memory) {
+  char channel[8];
+  OrvoRTCSdk::OrvoEngineEventListener* listener = simengine::msvc::LastListener(channel, sizeof channel);
+  if (listener == nullptr) {
+    return 0;
+  }
+  if (free_memory != 0) {
+    delete listener;
+  } else {
+    listener->~OrvoEngineEventListener();
+  }
+  return 1;
+}
+
 __declspec(dllexport) void OrvoSimSetBehaviour(int on) { simengine::msvc::SetBehaviour(on != 0); }
 
 __declspec(dllexport) void OrvoSimStopEngineThreads() { simengine::msvc::StopEngineThread(); }
@@ -98,6 +112,7 @@ __declspec(dllexport) int OrvoSimTakeTrace(char* buffer, int capacity) {
 static_assert(sizeof(OrvoSimTraceFunction) == sizeof(void*));
 static_assert(sizeof(OrvoSimClearTraceFunction) == sizeof(void*));
 static_assert(sizeof(OrvoSimFireEventsFunction) == sizeof(void*));
+static_assert(sizeof(OrvoSimDestroyListenerFunction) == sizeof(void*));
 static_assert(sizeof(OrvoSimSetBehaviourFunction) == sizeof(void*));
 static_assert(sizeof(OrvoSimStopEngineThreadsFunction) == sizeof(void*));
 static_assert(sizeof(OrvoSimTakeTraceFunction) == sizeof(void*));

@@ -30,6 +30,13 @@ typedef void (*OrvoSimClearTraceFunction)(void);
  * Returns 0 and delivers nothing while no listener is registered. */
 typedef unsigned long (*OrvoSimFireEventsFunction)(void);
 
+/* Destroys the listener registered on the last engine through its virtual
+ * destructor, as an engine that owned its listener would: with free_memory
+ * non-zero by `delete` (the scalar deleting destructor with flags 1), otherwise
+ * by an explicit destructor call (flags 0). Returns 0 and does nothing while no
+ * listener is registered, else 1. */
+typedef int (*OrvoSimDestroyListenerFunction)(int free_memory);
+
 /* The three functions a host's engine control needs (capi/host/EngineControl.h).
  * Switches the small-engine behaviour on (non-zero) or off, off at load: while on,
  * each EnterChannel is answered later from an engine thread of the stand-in's own
