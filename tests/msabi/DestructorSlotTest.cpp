@@ -61,10 +61,9 @@ TEST_P(MicrosoftAbiDestructorSlotTest, TheEngineDestroyingItsListenerDestroysThe
   TakeTrace();
 
   ASSERT_EQ(destroyListener(freeMemory ? 1 : 0), 1);
-  EXPECT_THAT(TakeTrace(),
-              ElementsAre(MatchesRegex("engine\\d+\\.SetEngineEventListener\\(0x0\\)"),
-                          MatchesRegex("video\\d+\\.Release\\(\\)"), MatchesRegex("audio\\d+\\.Release\\(\\)"),
-                          "base.~OrvoEngineEventListener()"));
+  EXPECT_THAT(TakeTrace(), ElementsAre(MatchesRegex("engine\\d+\\.SetEngineEventListener\\(0x0\\)"),
+                                       MatchesRegex("video\\d+\\.Release\\(\\)"),
+                                       MatchesRegex("audio\\d+\\.Release\\(\\)"), "base.~OrvoEngineEventListener()"));
   EXPECT_EQ(destroyListener(1), 0) << "the destroyed manager withdrew its registration";
 }
 
