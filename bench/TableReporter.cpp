@@ -29,19 +29,19 @@ double RelativeInterquartileRange(std::vector<double> values) {
   return median > 0 ? (high - low) / median : 0;
 }
 
-std::vector<double> Values(const std::map<long, double>& byRepetition) {
+std::vector<double> Values(const std::map<long, double>& byRun) {
   std::vector<double> values;
-  for (const auto& [repetition, value] : byRepetition) {
+  for (const auto& [run, value] : byRun) {
     values.push_back(value);
   }
   return values;
 }
 
-// Ratios of the runs with the same repetition index.
+// Ratios of the runs with the same index: the two runs of each pair.
 std::vector<double> PairedRatios(const std::map<long, double>& library, const std::map<long, double>& baseline) {
   std::vector<double> ratios;
-  for (const auto& [repetition, libraryTime] : library) {
-    const auto match = baseline.find(repetition);
+  for (const auto& [run, libraryTime] : library) {
+    const auto match = baseline.find(run);
     if (match != baseline.end() && match->second > 0) {
       ratios.push_back(libraryTime / match->second);
     }
@@ -64,7 +64,9 @@ double ToNanoseconds(double time, benchmark::TimeUnit unit) {
 }
 
 constexpr double kNoisyRatio = 0.20;
-constexpr const char* kLatencyCounters[] = {"p50_ns", "p99_ns", "max_ns"};
+constexpr const char* kLatencyCounters[] = {"p50_ns", "p99_ns", "max_ns", "worst_ns"};
+// The latency that stands for a side in the table, the first one it reports.
+constexpr const char* kShownLatencies[] = {"worst_ns", "p99_ns"};
 
 }  // namespace
 
@@ -79,25 +81,32 @@ void TableReporter::ReportRuns(const std::vector<Run>& runs) {
   for (const Run& run : runs) {
     if (run.run_type == Run::RT_Aggregate) {
       aggregates.push_back(run);
-    } else if (!run.error_occurred) {
-      Side& side = sides_[run.run_name.function_name];
-      side.nanoseconds[run.repetition_index] = ToNanoseconds(run.GetAdjustedCPUTime(), run.time_unit);
+      continue;
+    }
+    // A failed run keeps its index, so that the runs after it still pair up.
+    Side& side = sides_[run.run_name.function_name];
+    const long index = side.runs++;
+    if (!run.error_occurred) {
+      side.nanoseconds[index] = ToNanoseconds(run.GetAdjustedCPUTime(), run.time_unit);
       const auto allocations = run.counters.find("allocs");
       if (allocations != run.counters.end()) {
-        side.allocations[run.repetition_index] = allocations->second.value;
+        side.allocations[index] = allocations->second.value;
       }
       for (const char* latency : kLatencyCounters) {
         const auto counter = run.counters.find(latency);
         if (counter != run.counters.end()) {
-          side.latencies[latency][run.repetition_index] = counter->second.value;
+          side.latencies[latency][index] = counter->second.value;
         }
       }
-      if (const auto p99 = side.latencies.find("p99_ns"); p99 != side.latencies.end()) {
-        side.nanoseconds[run.repetition_index] = p99->second[run.repetition_index];
+      for (const char* shown : kShownLatencies) {
+        if (const auto counter = run.counters.find(shown); counter != run.counters.end()) {
+          side.nanoseconds[index] = counter->second.value;
+          break;
+        }
       }
     }
   }
-  // With repetitions the display shows only their statistics.
+  // With Google Benchmark's own repetitions the display shows only their statistics.
   display_->ReportRuns(aggregates.empty() ? runs : aggregates);
 }
 
@@ -105,9 +114,9 @@ void TableReporter::Finalize() {
   display_->Finalize();
   char line[160];
   std::string table = "name library_ns baseline_ns ratio ratio_noise\n";
-  std::string latencies = "\nlatencies in ns (p50 and p99: medians over the repetitions; max: over all):\n";
+  std::string latencies = "\nlatencies in ns (p50 and p99: medians over the passes; max: over all):\n";
   std::string noise =
-      "\nnoise (interquartile range / median over the repetitions) and allocations per event:\n"
+      "\nnoise (interquartile range / median over the passes) and allocations per event:\n"
       "name library_iqr baseline_iqr ratio_min ratio_max library_allocs baseline_allocs\n";
   for (const std::string& name : names_) {
     const auto library = sides_.find(name + "/library");
@@ -145,7 +154,10 @@ void TableReporter::AddLatencyLines(const std::string& name, std::string& out) c
       const auto byRepetition = latencies.find(counter);
       return byRepetition != latencies.end() ? Values(byRepetition->second) : std::vector<double>();
     };
-    const std::vector<double> maxima = values("max_ns");
+    std::vector<double> maxima = values("max_ns");
+    for (const double worst : values("worst_ns")) {
+      maxima.push_back(worst);
+    }
     char line[160];
     std::snprintf(line, sizeof line, "%-22s %-9s p50 %12.0f p99 %12.0f max %12.0f\n", name.c_str(), side + 1,
                   Median(values("p50_ns")), Median(values("p99_ns")),
