@@ -19,6 +19,7 @@
 
 #include "bench/Baselines.h"
 #include "bench/Comparison.h"
+#include "bench/JoinResults.h"
 #include "bench/NullHost.h"
 #include "manager/RtcManager.h"
 
@@ -31,7 +32,6 @@ using SetFunction = std::function<void(const Host&)>;
 
 constexpr auto kSwapPeriod = std::chrono::microseconds(100);
 constexpr int kSwapsPerRun = 2000;
-constexpr char kChannel[] = "channel-0012";
 
 // Two host listeners to swap between, and the relays that deliver to them.
 struct Swapping {
@@ -78,13 +78,6 @@ class Swapper {
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
-
-void FireJoinResults(benchmark::State& state, Engine& listener) {
-  Engine* engine = Opaque(&listener);
-  for (auto _ : state) {
-    engine->OnJoinChannelResult(0, kChannel, 1);
-  }
-}
 
 void SwappingLibrary(benchmark::State& state) {
   std::optional<Swapper> swapper;
