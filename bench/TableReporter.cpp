@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <string_view>
 #include <utility>
 
 namespace lumo_bench {
@@ -15,6 +16,10 @@ double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const std::size_t middle = values.size() / 2;
   return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+double Largest(const std::vector<double>& values) {
+  return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
 }
 
 // The spread of the middle half of the values, relative to their median.
@@ -101,6 +106,7 @@ void TableReporter::ReportRuns(const std::vector<Run>& runs) {
       for (const char* shown : kShownLatencies) {
         if (const auto counter = run.counters.find(shown); counter != run.counters.end()) {
           side.nanoseconds[index] = counter->second.value;
+          side.byWorst = side.byWorst || std::string_view(shown) == "worst_ns";
           break;
         }
       }
@@ -126,13 +132,20 @@ void TableReporter::Finalize() {
     }
     const std::vector<double> ratios = PairedRatios(library->second.nanoseconds, baseline->second.nanoseconds);
     const double ratioNoise = RelativeInterquartileRange(ratios);
-    std::snprintf(line, sizeof line, "%-22s %12.2f %12.2f %6.3f %6.1f%%%s\n", name.c_str(),
-                  Median(Values(library->second.nanoseconds)), Median(Values(baseline->second.nanoseconds)),
-                  Median(ratios), 100 * ratioNoise, ratioNoise > kNoisyRatio ? " noisy" : "");
+    double libraryValue = Median(Values(library->second.nanoseconds));
+    double baselineValue = Median(Values(baseline->second.nanoseconds));
+    double ratio = Median(ratios);
+    if (library->second.byWorst || baseline->second.byWorst) {
+      libraryValue = Largest(Values(library->second.nanoseconds));
+      baselineValue = Largest(Values(baseline->second.nanoseconds));
+      ratio = baselineValue > 0 ? libraryValue / baselineValue : 0;
+    }
+    std::snprintf(line, sizeof line, "%-26s %12.2f %12.2f %6.3f %6.1f%%%s\n", name.c_str(), libraryValue, baselineValue,
+                  ratio, 100 * ratioNoise, ratioNoise > kNoisyRatio ? " noisy" : "");
     table += line;
     AddLatencyLines(name, latencies);
     const auto [lowest, highest] = std::minmax_element(ratios.begin(), ratios.end());
-    std::snprintf(line, sizeof line, "%-22s %8.1f%% %8.1f%% %6.3f %6.3f %8.3f %8.3f\n", name.c_str(),
+    std::snprintf(line, sizeof line, "%-26s %8.1f%% %8.1f%% %6.3f %6.3f %8.3f %8.3f\n", name.c_str(),
                   100 * RelativeInterquartileRange(Values(library->second.nanoseconds)),
                   100 * RelativeInterquartileRange(Values(baseline->second.nanoseconds)), ratios.empty() ? 0 : *lowest,
                   ratios.empty() ? 0 : *highest, Median(Values(library->second.allocations)),
@@ -159,9 +172,8 @@ void TableReporter::AddLatencyLines(const std::string& name, std::string& out) c
       maxima.push_back(worst);
     }
     char line[160];
-    std::snprintf(line, sizeof line, "%-22s %-9s p50 %12.0f p99 %12.0f max %12.0f\n", name.c_str(), side + 1,
-                  Median(values("p50_ns")), Median(values("p99_ns")),
-                  maxima.empty() ? 0 : *std::max_element(maxima.begin(), maxima.end()));
+    std::snprintf(line, sizeof line, "%-26s %-9s p50 %12.0f p99 %12.0f max %12.0f\n", name.c_str(), side + 1,
+                  Median(values("p50_ns")), Median(values("p99_ns")), Largest(maxima));
     out += line;
   }
 }

@@ -7,11 +7,15 @@
 // follow each other directly (Register() in Comparison.h).
 //
 // Times are CPU time in nanoseconds per event; with several threads, per event
-// per thread. A side that reports a latency is shown by it instead: by its
-// "worst_ns" counter (the slowest call of the run) if it has one, else by its
-// "p99_ns" counter. Each side's noise, allocations per event and latencies (p50
-// and p99; max: the largest "max_ns" or "worst_ns" of all its runs) go to the
-// error stream.
+// per thread. A side that reports a latency is shown by it instead:
+//   "worst_ns"  the slowest call of a run. The row shows each side's slowest call
+//               of all its runs, and the ratio of those two; its noise is still
+//               that of the per-pass ratios.
+//   "p99_ns"    (without "worst_ns") the 99th percentile of a run's calls, shown
+//               as the median over the passes like a time.
+// Each side's noise, allocations per event and latencies (p50 and p99: medians
+// over the passes; max: the largest "max_ns" or "worst_ns" of all its runs) go to
+// the error stream.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -38,6 +42,7 @@ class TableReporter : public benchmark::BenchmarkReporter {
   // The runs of one side of a comparison, by their order of arrival.
   struct Side {
     long runs = 0;
+    bool byWorst = false;  // shown by "worst_ns"
     std::map<long, double> nanoseconds;
     std::map<long, double> allocations;
     std::map<std::string, std::map<long, double>> latencies;  // by counter name
