@@ -26,6 +26,7 @@ inline std::string Name(const char* prefix, int threads) {
 }
 
 std::vector<Comparison> RelayComparisons();
+std::vector<Comparison> CRelayComparisons();
 std::vector<Comparison> SwapComparisons();
 std::vector<Comparison> CommandComparisons();
 

@@ -85,8 +85,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<lumo_bench::Comparison> comparisons;
-  for (auto&& group :
-       {lumo_bench::RelayComparisons(), lumo_bench::SwapComparisons(), lumo_bench::CommandComparisons()}) {
+  for (auto&& group : {lumo_bench::RelayComparisons(), lumo_bench::CRelayComparisons(), lumo_bench::SwapComparisons(),
+                       lumo_bench::CommandComparisons()}) {
     comparisons.insert(comparisons.end(), group.begin(), group.end());
   }
   lumo_bench::Register(comparisons, passes);
