@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
   }
   lumo_bench::Register(comparisons, passes);
   std::vector<std::string> names;
+  names.reserve(comparisons.size());
   for (const lumo_bench::Comparison& comparison : comparisons) {
     names.emplace_back(comparison.name);
   }

@@ -170,9 +170,9 @@ void MeasureSwaps(benchmark::State& state, Engine& relay, int relayThreads, cons
 // The preempted row: its relay threads, the swaps of one run, and a bound on a
 // run's time in case SetListener stalls (the swap under way still completes).
 constexpr int kPreemptedThreads = 2000;
-constexpr int kPreemptedSwaps = 1000;
+constexpr std::size_t kPreemptedSwaps = 1000;
 constexpr auto kPreemptedBudget = std::chrono::seconds(1);
-constexpr std::size_t kRelayStackBytes = 256 * 1024;
+constexpr std::size_t kRelayStackBytes = std::size_t{256} * 1024;
 
 // The cores of the preempted row, among those this process may run on: the first
 // for the setter, the last for every relay thread; the same one when there is

@@ -36,6 +36,7 @@ double RelativeInterquartileRange(std::vector<double> values) {
 
 std::vector<double> Values(const std::map<long, double>& byRun) {
   std::vector<double> values;
+  values.reserve(byRun.size());
   for (const auto& [run, value] : byRun) {
     values.push_back(value);
   }
