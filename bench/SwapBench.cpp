@@ -13,7 +13,12 @@
 //                         thread sits preempted at any moment, possibly inside the
 //                         guard or the allocator. Against MutexRelay under the same
 //                         threads. Each side reports p50_ns, p99_ns and worst_ns
-//                         (its slowest call); the table shows worst_ns.
+//                         (its slowest call); the table shows the slowest of all
+//                         passes. A process allowed only one core runs the setter
+//                         on that core too, where the figures show mostly the
+//                         scheduler. A run lasts at most about kPreemptedBudget
+//                         plus one stalled call, which can last as long as the
+//                         relay core takes to run each of its threads once.
 #include <pthread.h>
 #include <sched.h>
 
