@@ -20,8 +20,9 @@
 #   ./dev.sh abi-check     fail if the host-facing ABI differs from abi/liblumo_media.abi
 #   ./dev.sh abi-baseline  rewrite abi/liblumo_media.abi after a deliberate ABI change
 #   ./dev.sh bench         build the benchmarks (preset release), run them and print the table of
-#                          name, library_ns, baseline_ns, ratio (medians of repeated runs) and
-#                          ratio_noise (marked "noisy" above 20%) on stdout
+#                          name, library_ns, baseline_ns, ratio (medians over 15 passes, each running
+#                          a row's two sides back to back) and ratio_noise (marked "noisy" above 20%)
+#                          on stdout
 #   ./dev.sh bench-smoke   build the benchmarks and run each once briefly, judging no figure
 #   ./dev.sh test-sanitizers  the whole suite under ASan+UBSan (preset asan), then under TSan (preset tsan)
 #   ./dev.sh fuzz          build the libFuzzer targets (preset fuzz, clang) and run each for
@@ -460,10 +461,9 @@ case "${1:-}" in
     ;;
   bench)
     build_bench
-    # Repetitions interleaved at random across the benchmarks, so that a change in
-    # the machine's load falls on library and baseline alike.
-    "$RELEASE_BUILD_DIR/bench/lumo-bench" --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true \
-      --benchmark_min_time=0.1
+    # 15 passes, each running every row's library and baseline back to back, so
+    # that a change in the machine's load falls on both runs of a pair alike.
+    "$RELEASE_BUILD_DIR/bench/lumo-bench" --lumo_passes=15 --benchmark_min_time=0.1
     ;;
   bench-smoke)
     # Benchmarks are not tests: this shows that each still builds and runs.

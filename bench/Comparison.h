@@ -1,5 +1,5 @@
 // One row of the benchmark table: the library's path and its baseline, run the
-// same way. Registered as "<name>/library" and "<name>/baseline".
+// same way. Registered as "<name>/library" and "<name>/baseline", once per pass.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -26,11 +26,16 @@ inline std::string Name(const char* prefix, int threads) {
 }
 
 std::vector<Comparison> RelayComparisons();
+std::vector<Comparison> CRelayComparisons();
 std::vector<Comparison> SwapComparisons();
 std::vector<Comparison> CommandComparisons();
 
-// Registers both sides of each comparison, library first.
-void Register(const std::vector<Comparison>& comparisons);
+// Registers both sides of every comparison once per pass, so that the two runs of
+// a pair follow each other directly: pass p runs the comparisons in order, each
+// one's library first when p is even and its baseline first when p is odd. Run
+// in registration order (no random interleaving), a change in the machine's load
+// falls on both runs of a pair alike, and neither side always runs first.
+void Register(const std::vector<Comparison>& comparisons, int passes);
 
 // Sets the counter "allocs": allocations per iteration on the calling thread since
 // `before` (a value of AllocationsOnThisThread()).

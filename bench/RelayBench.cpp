@@ -11,6 +11,7 @@
 #include "bench/AllocationCounter.h"
 #include "bench/Baselines.h"
 #include "bench/Comparison.h"
+#include "bench/JoinResults.h"
 #include "bench/NullHost.h"
 #include "manager/RtcManager.h"
 
@@ -18,10 +19,6 @@ namespace lumo_bench {
 namespace {
 
 using Engine = OrvoRTCSdk::OrvoEngineEventListener;
-
-// Twelve bytes: fits std::string's own buffer, so building it allocates nothing.
-constexpr char kChannel[] = "channel-0012";
-static_assert(sizeof(kChannel) - 1 == 12);
 
 // Shared by every thread of a benchmark: one host listener, a manager and an
 // unguarded relay that deliver to it, and a manager and a relay with no listener.
@@ -47,15 +44,6 @@ struct Relays {
 Relays& TheRelays() {
   static Relays relays;
   return relays;
-}
-
-void FireJoinResults(benchmark::State& state, Engine& listener) {
-  Engine* engine = Opaque(&listener);
-  const std::uint64_t before = AllocationsOnThisThread();
-  for (auto _ : state) {
-    engine->OnJoinChannelResult(0, kChannel, 1);
-  }
-  ReportAllocations(state, before);
 }
 
 void TextLibrary(benchmark::State& state) { FireJoinResults(state, TheRelays().heard); }

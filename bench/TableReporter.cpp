@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <string_view>
 #include <utility>
 
 namespace lumo_bench {
@@ -17,6 +18,10 @@ double Median(std::vector<double> values) {
   return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+double Largest(const std::vector<double>& values) {
+  return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
 // The spread of the middle half of the values, relative to their median.
 double RelativeInterquartileRange(std::vector<double> values) {
   if (values.size() < 4) {
@@ -29,19 +34,20 @@ double RelativeInterquartileRange(std::vector<double> values) {
   return median > 0 ? (high - low) / median : 0;
 }
 
-std::vector<double> Values(const std::map<long, double>& byRepetition) {
+std::vector<double> Values(const std::map<long, double>& byRun) {
   std::vector<double> values;
-  for (const auto& [repetition, value] : byRepetition) {
+  values.reserve(byRun.size());
+  for (const auto& [run, value] : byRun) {
     values.push_back(value);
   }
   return values;
 }
 
-// Ratios of the runs with the same repetition index.
+// Ratios of the runs with the same index: the two runs of each pair.
 std::vector<double> PairedRatios(const std::map<long, double>& library, const std::map<long, double>& baseline) {
   std::vector<double> ratios;
-  for (const auto& [repetition, libraryTime] : library) {
-    const auto match = baseline.find(repetition);
+  for (const auto& [run, libraryTime] : library) {
+    const auto match = baseline.find(run);
     if (match != baseline.end() && match->second > 0) {
       ratios.push_back(libraryTime / match->second);
     }
@@ -64,7 +70,9 @@ double ToNanoseconds(double time, benchmark::TimeUnit unit) {
 }
 
 constexpr double kNoisyRatio = 0.20;
-constexpr const char* kLatencyCounters[] = {"p50_ns", "p99_ns", "max_ns"};
+constexpr const char* kLatencyCounters[] = {"p50_ns", "p99_ns", "max_ns", "worst_ns"};
+// The latency that stands for a side in the table, the first one it reports.
+constexpr const char* kShownLatencies[] = {"worst_ns", "p99_ns"};
 
 }  // namespace
 
@@ -79,25 +87,33 @@ void TableReporter::ReportRuns(const std::vector<Run>& runs) {
   for (const Run& run : runs) {
     if (run.run_type == Run::RT_Aggregate) {
       aggregates.push_back(run);
-    } else if (!run.error_occurred) {
-      Side& side = sides_[run.run_name.function_name];
-      side.nanoseconds[run.repetition_index] = ToNanoseconds(run.GetAdjustedCPUTime(), run.time_unit);
+      continue;
+    }
+    // A failed run keeps its index, so that the runs after it still pair up.
+    Side& side = sides_[run.run_name.function_name];
+    const long index = side.runs++;
+    if (!run.error_occurred) {
+      side.nanoseconds[index] = ToNanoseconds(run.GetAdjustedCPUTime(), run.time_unit);
       const auto allocations = run.counters.find("allocs");
       if (allocations != run.counters.end()) {
-        side.allocations[run.repetition_index] = allocations->second.value;
+        side.allocations[index] = allocations->second.value;
       }
       for (const char* latency : kLatencyCounters) {
         const auto counter = run.counters.find(latency);
         if (counter != run.counters.end()) {
-          side.latencies[latency][run.repetition_index] = counter->second.value;
+          side.latencies[latency][index] = counter->second.value;
         }
       }
-      if (const auto p99 = side.latencies.find("p99_ns"); p99 != side.latencies.end()) {
-        side.nanoseconds[run.repetition_index] = p99->second[run.repetition_index];
+      for (const char* shown : kShownLatencies) {
+        if (const auto counter = run.counters.find(shown); counter != run.counters.end()) {
+          side.nanoseconds[index] = counter->second.value;
+          side.byWorst = side.byWorst || std::string_view(shown) == "worst_ns";
+          break;
+        }
       }
     }
   }
-  // With repetitions the display shows only their statistics.
+  // With Google Benchmark's own repetitions the display shows only their statistics.
   display_->ReportRuns(aggregates.empty() ? runs : aggregates);
 }
 
@@ -105,9 +121,9 @@ void TableReporter::Finalize() {
   display_->Finalize();
   char line[160];
   std::string table = "name library_ns baseline_ns ratio ratio_noise\n";
-  std::string latencies = "\nlatencies in ns (p50 and p99: medians over the repetitions; max: over all):\n";
+  std::string latencies = "\nlatencies in ns (p50 and p99: medians over the passes; max: over all):\n";
   std::string noise =
-      "\nnoise (interquartile range / median over the repetitions) and allocations per event:\n"
+      "\nnoise (interquartile range / median over the passes) and allocations per event:\n"
       "name library_iqr baseline_iqr ratio_min ratio_max library_allocs baseline_allocs\n";
   for (const std::string& name : names_) {
     const auto library = sides_.find(name + "/library");
@@ -117,13 +133,20 @@ void TableReporter::Finalize() {
     }
     const std::vector<double> ratios = PairedRatios(library->second.nanoseconds, baseline->second.nanoseconds);
     const double ratioNoise = RelativeInterquartileRange(ratios);
-    std::snprintf(line, sizeof line, "%-22s %12.2f %12.2f %6.3f %6.1f%%%s\n", name.c_str(),
-                  Median(Values(library->second.nanoseconds)), Median(Values(baseline->second.nanoseconds)),
-                  Median(ratios), 100 * ratioNoise, ratioNoise > kNoisyRatio ? " noisy" : "");
+    double libraryValue = Median(Values(library->second.nanoseconds));
+    double baselineValue = Median(Values(baseline->second.nanoseconds));
+    double ratio = Median(ratios);
+    if (library->second.byWorst || baseline->second.byWorst) {
+      libraryValue = Largest(Values(library->second.nanoseconds));
+      baselineValue = Largest(Values(baseline->second.nanoseconds));
+      ratio = baselineValue > 0 ? libraryValue / baselineValue : 0;
+    }
+    std::snprintf(line, sizeof line, "%-26s %12.2f %12.2f %6.3f %6.1f%%%s\n", name.c_str(), libraryValue, baselineValue,
+                  ratio, 100 * ratioNoise, ratioNoise > kNoisyRatio ? " noisy" : "");
     table += line;
     AddLatencyLines(name, latencies);
     const auto [lowest, highest] = std::minmax_element(ratios.begin(), ratios.end());
-    std::snprintf(line, sizeof line, "%-22s %8.1f%% %8.1f%% %6.3f %6.3f %8.3f %8.3f\n", name.c_str(),
+    std::snprintf(line, sizeof line, "%-26s %8.1f%% %8.1f%% %6.3f %6.3f %8.3f %8.3f\n", name.c_str(),
                   100 * RelativeInterquartileRange(Values(library->second.nanoseconds)),
                   100 * RelativeInterquartileRange(Values(baseline->second.nanoseconds)), ratios.empty() ? 0 : *lowest,
                   ratios.empty() ? 0 : *highest, Median(Values(library->second.allocations)),
@@ -145,11 +168,13 @@ void TableReporter::AddLatencyLines(const std::string& name, std::string& out) c
       const auto byRepetition = latencies.find(counter);
       return byRepetition != latencies.end() ? Values(byRepetition->second) : std::vector<double>();
     };
-    const std::vector<double> maxima = values("max_ns");
+    std::vector<double> maxima = values("max_ns");
+    for (const double worst : values("worst_ns")) {
+      maxima.push_back(worst);
+    }
     char line[160];
-    std::snprintf(line, sizeof line, "%-22s %-9s p50 %12.0f p99 %12.0f max %12.0f\n", name.c_str(), side + 1,
-                  Median(values("p50_ns")), Median(values("p99_ns")),
-                  maxima.empty() ? 0 : *std::max_element(maxima.begin(), maxima.end()));
+    std::snprintf(line, sizeof line, "%-26s %-9s p50 %12.0f p99 %12.0f max %12.0f\n", name.c_str(), side + 1,
+                  Median(values("p50_ns")), Median(values("p99_ns")), Largest(maxima));
     out += line;
   }
 }
