@@ -12,8 +12,10 @@
 #                          build Release without tests or demo (preset install) and install the
 #                          product into PREFIX; with testkit, the stand-in engine's test kit too
 #   ./dev.sh package       the ordinary CMake build and install without presets, a production host
-#                          and the example host against that install, find_package's refusals, and
-#                          a host that takes the source tree in through add_subdirectory
+#                          and the example host against that install, find_package's refusals, C,
+#                          dlopen and Python hosts from the install with its test kit
+#                          (tests/package/hosts-from-install.sh), and a host that takes the source
+#                          tree in through add_subdirectory
 #   ./dev.sh test-c-hosts  the C interface's hosts: the Python ctypes session (preset dev), then
 #                          lumo-c-host built with clang-cl for the Microsoft ABI, under wine on the
 #                          production chain (preset win32-msabi)
@@ -292,7 +294,7 @@ check_win32_install() {
 }
 
 check_package() {
-  ensure_packages "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
+  ensure_packages "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" "${PYTHON_PACKAGES[@]}"
   local work
   work=$(mktemp -d)
   # shellcheck disable=SC2064 # expand now: $work is local
@@ -308,8 +310,9 @@ check_package() {
   check_refused_lookups "$work/product"
   cmake --install "$PLAIN_BUILD_DIR" --prefix "$work/product" --component testkit
   check_example_host "$work/product" "$work"
+  mkdir "$work/hosts" && tests/package/hosts-from-install.sh "$work/product" "$work/hosts"
   check_subdirectory_host "$work/subdirectory"
-  echo "dev.sh: plain build, install, production host, example host and add_subdirectory host all passed"
+  echo "dev.sh: plain build, install, production host, example host, hosts from the install and add_subdirectory host all passed"
 }
 
 # Configures the release preset and builds the benchmarks, reporting on the error
@@ -428,7 +431,7 @@ case "${1:-}" in
     configure_dev
     cmake --build --preset dev --target lumo_media_c lumo_sim_control
     /usr/bin/python3 capi/python/lumo_session.py "$DEV_BUILD_DIR/capi/liblumo_media_c.so" \
-      "$DEV_BUILD_DIR/capi/tests/liblumo_sim_control.so"
+      "$DEV_BUILD_DIR/capi/testkit/liblumo_sim_control.so"
     # The Microsoft-ABI host on the production chain: lumo_media_c.dll, the shipped
     # lumo_media.dll and the Microsoft-ABI stand-in OrvoRTCSdk.dll, under wine.
     ensure_i386_architecture
