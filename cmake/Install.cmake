@@ -74,16 +74,9 @@ else()
 endif()
 
 # The mingw runtime DLLs that lumo_media.dll imports, beside it, so that copying
-# bin/ ships a DLL that loads.
+# bin/ ships a DLL that loads (cmake/ShippedDlls.cmake).
 if(MINGW)
-  foreach(runtime IN ITEMS libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
-    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime} OUTPUT_VARIABLE path
-                    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-    if(NOT IS_ABSOLUTE "${path}" OR NOT EXISTS "${path}")
-      message(FATAL_ERROR "${CMAKE_CXX_COMPILER} does not know where ${runtime} is")
-    endif()
-    install(FILES ${path} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT lumo_media)
-  endforeach()
+  install(FILES ${LUMO_MINGW_RUNTIME_FILES} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT lumo_media)
 endif()
 
 install(EXPORT LumoMediaTargets NAMESPACE LumoMedia:: DESTINATION ${LUMO_PACKAGE_DIR} COMPONENT lumo_media)
