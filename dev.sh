@@ -8,12 +8,20 @@
 #   ./dev.sh test-win32    the whole suite as 32-bit Windows binaries under wine, then the demo
 #   ./dev.sh test-msabi    the DLL to ship, bound to a stand-in engine built with clang-cl's Microsoft ABI:
 #                          host sessions under wine, the C host's among them (preset win32-msabi)
-#   ./dev.sh install PREFIX [testkit]
+#   ./dev.sh test-msabi-release
+#                          the Release DLLs to ship, optimised and stripped (debug information in
+#                          <dll>.debug beside them): the same host sessions under wine, then the
+#                          installed DLLs' sizes and imports, and that none carries debug sections
+#                          (preset win32-msabi-release)
+#   ./dev.sh install PREFIX [testkit] [--preset NAME]
 #                          build Release without tests or demo (preset install) and install the
-#                          product into PREFIX; with testkit, the stand-in engine's test kit too
+#                          product into PREFIX; with testkit, the stand-in engine's test kit too;
+#                          --preset win32-msabi-release installs the Windows DLLs to ship instead
 #   ./dev.sh package       the ordinary CMake build and install without presets, a production host
-#                          and the example host against that install, find_package's refusals, and
-#                          a host that takes the source tree in through add_subdirectory
+#                          and the example host against that install, find_package's refusals, C,
+#                          dlopen and Python hosts from the install with its test kit
+#                          (tests/package/hosts-from-install.sh), and a host that takes the source
+#                          tree in through add_subdirectory
 #   ./dev.sh test-c-hosts  the C interface's hosts: the Python ctypes session (preset dev), then
 #                          lumo-c-host built with clang-cl for the Microsoft ABI, under wine on the
 #                          production chain (preset win32-msabi)
@@ -155,23 +163,46 @@ configure_dev() {
   cmake --preset dev
 }
 
-INSTALL_BUILD_DIR=build/install # binaryDir of the install preset
 PLAIN_BUILD_DIR=build/plain # the ordinary build of ./dev.sh package, without presets
 
-# Builds Release without tests or demo and installs the product into $1; with
-# $2 = testkit, the stand-in engine's component too.
+# PREFIX [testkit] [--preset NAME]: builds preset install (Release, no tests or
+# demo) or the preset named, and installs the product into PREFIX; with testkit,
+# the stand-in engine's component too. Every preset builds into build/<name>.
 install_release() {
-  local prefix=$1 component=$2
-  if [[ -z "$prefix" || (-n "$component" && "$component" != testkit) ]]; then
-    echo "dev.sh: usage: ./dev.sh install PREFIX [testkit]" >&2
+  local prefix="" component="" preset=install
+  while (($# > 0)); do
+    case "$1" in
+      testkit) component=testkit ;;
+      --preset)
+        preset=${2:-}
+        (($# > 1)) || break
+        shift
+        ;;
+      *)
+        if [[ -n "$prefix" ]]; then
+          prefix="" # a second PREFIX, or a misspelt word: refused below
+          break
+        fi
+        prefix=$1
+        ;;
+    esac
+    shift
+  done
+  if [[ -z "$prefix" || -z "$preset" ]]; then
+    echo "dev.sh: usage: ./dev.sh install PREFIX [testkit] [--preset NAME]" >&2
     exit 2
   fi
-  ensure_packages cmake ninja-build g++
-  cmake --preset install
-  cmake --build --preset install
-  cmake --install "$INSTALL_BUILD_DIR" --prefix "$prefix"
+  case "$preset" in
+    install) ensure_packages cmake ninja-build g++ ;;
+    win32-msabi*) ensure_i386_architecture && ensure_packages "${MSABI_PACKAGES[@]}" ;;
+    win32*) ensure_i386_architecture && ensure_packages "${WIN32_PACKAGES[@]}" ;;
+    *) ensure_packages "${BUILD_PACKAGES[@]}" ;;
+  esac
+  cmake --preset "$preset"
+  cmake --build --preset "$preset"
+  cmake --install "build/$preset" --prefix "$prefix"
   if [[ "$component" == testkit ]]; then
-    cmake --install "$INSTALL_BUILD_DIR" --prefix "$prefix" --component testkit
+    cmake --install "build/$preset" --prefix "$prefix" --component testkit
   fi
 }
 
@@ -294,7 +325,7 @@ check_win32_install() {
 }
 
 check_package() {
-  ensure_packages "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
+  ensure_packages "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" "${PYTHON_PACKAGES[@]}"
   local work
   work=$(mktemp -d)
   # shellcheck disable=SC2064 # expand now: $work is local
@@ -310,8 +341,9 @@ check_package() {
   check_refused_lookups "$work/product"
   cmake --install "$PLAIN_BUILD_DIR" --prefix "$work/product" --component testkit
   check_example_host "$work/product" "$work"
+  mkdir "$work/hosts" && tests/package/hosts-from-install.sh "$work/product" "$work/hosts"
   check_subdirectory_host "$work/subdirectory"
-  echo "dev.sh: plain build, install, production host, example host and add_subdirectory host all passed"
+  echo "dev.sh: plain build, install, production host, example host, hosts from the install and add_subdirectory host all passed"
 }
 
 # Configures the release preset and builds the benchmarks, reporting on the error
@@ -415,7 +447,7 @@ case "${1:-}" in
       WINEDLLOVERRIDES="mscoree,mshtml=" wine "$WIN32_BUILD_DIR/bin/lumo-demo.exe"
     ;;
   install)
-    install_release "${2:-}" "${3:-}"
+    install_release "${@:2}"
     ;;
   test-msabi)
     ensure_i386_architecture
@@ -426,11 +458,23 @@ case "${1:-}" in
     # Verbose: the host session's transcript is the proof.
     ctest --preset win32-msabi --verbose
     ;;
+  test-msabi-release)
+    ensure_i386_architecture
+    ensure_packages "${MSABI_PACKAGES[@]}"
+    init_wine_prefix
+    cmake --preset win32-msabi-release
+    cmake --build --preset win32-msabi-release
+    ctest --preset win32-msabi-release --verbose
+    shipped=$(mktemp -d)
+    cmake --install build/win32-msabi-release --prefix "$shipped" >/dev/null
+    tests/package/windows-ship.sh "$shipped"
+    rm -rf "$shipped"
+    ;;
   test-c-hosts)
     configure_dev
     cmake --build --preset dev --target lumo_media_c lumo_sim_control
     /usr/bin/python3 capi/python/lumo_session.py "$DEV_BUILD_DIR/capi/liblumo_media_c.so" \
-      "$DEV_BUILD_DIR/capi/tests/liblumo_sim_control.so"
+      "$DEV_BUILD_DIR/capi/testkit/liblumo_sim_control.so"
     # The Microsoft-ABI host on the production chain: lumo_media_c.dll, the shipped
     # lumo_media.dll and the Microsoft-ABI stand-in OrvoRTCSdk.dll, under wine.
     ensure_i386_architecture

@@ -2,11 +2,13 @@
 # ReleaseInstance, under their plain names, and loading it runs none of its code
 # (no global constructors).
 #
-#   cmake -DLIBRARY=<path> [-DNM=<nm>] [-DREADELF=<readelf>] [-DOBJDUMP=<objdump>]
+#   cmake -DLIBRARY=<path> [-DSYMBOLS=<path>] [-DNM=<nm>] [-DREADELF=<readelf>] [-DOBJDUMP=<objdump>]
 #         -P cmake/CheckExports.cmake
 #
-# ELF libraries are read with nm and readelf, PE DLLs with objdump and nm. Every
-# problem found is listed; the script fails when there is any.
+# ELF libraries are read with nm and readelf, PE DLLs with objdump and nm. A
+# stripped DLL's symbol table is read from SYMBOLS, its separate debug file
+# (objcopy --only-keep-debug). Every problem found is listed; the script fails
+# when there is any.
 cmake_minimum_required(VERSION 3.25)
 
 set(EXPECTED_EXPORTS CreateInstance ReleaseInstance)
@@ -143,7 +145,11 @@ function(check_pe library)
   # Global constructors: the compiler's _GLOBAL__sub_I_<unit> functions in the COFF
   # symbol table (i686 adds a leading underscore). Constructors under other names
   # would show as further entries of the .ctors list; that count is not checked yet.
-  check_constructor_symbols(${nm} "${library}" "^_?_GLOBAL__sub_I_")
+  set(symbols "${library}")
+  if(SYMBOLS)
+    set(symbols "${SYMBOLS}")
+  endif()
+  check_constructor_symbols(${nm} "${symbols}" "^_?_GLOBAL__sub_I_")
 
   set(problems "${problems}" PARENT_SCOPE)
 endfunction()

@@ -5,16 +5,19 @@
 #
 # The product is the library, its headers under include/lumo_media/ (hosts keep the
 # source tree's include names: #include "manager/RtcManager.h"), the package
-# configuration and a pkg-config file; on Windows also the mingw runtime DLLs that
+# configuration and pkg-config files; on Windows also the mingw runtime DLLs that
 # lumo_media.dll imports, beside it. It carries no file under the engine's name.
-# The test kit (the stand-in engine and simengine/SimControl.h) is a component of
-# its own, left out of a default install and installed under lib/lumo_media/testkit/,
-# where nobody mistakes it for the engine.
+# The test kit (the stand-in engine with simengine/SimControl.h, and its C view
+# lumo_sim_control with capi/testkit/SimControlC.h) is a component of its own,
+# left out of a default install and installed under lib/lumo_media/testkit/, where
+# nobody mistakes it for the engine.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(LUMO_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/lumo_media)
-set(LUMO_TESTKIT_DIR ${CMAKE_INSTALL_LIBDIR}/lumo_media/testkit)
+# The test kit's folder, relative to the library folder.
+set(LUMO_TESTKIT_SUBDIR lumo_media/testkit)
+set(LUMO_TESTKIT_DIR ${CMAKE_INSTALL_LIBDIR}/${LUMO_TESTKIT_SUBDIR})
 set(LUMO_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/LumoMedia)
 
 target_include_directories(lumo_media PUBLIC $<INSTALL_INTERFACE:${LUMO_INCLUDE_DIR}>)
@@ -22,8 +25,10 @@ if(TARGET OrvoRTCSdk)
   target_include_directories(OrvoRTCSdk PUBLIC $<INSTALL_INTERFACE:${LUMO_INCLUDE_DIR}>)
 endif()
 if(NOT WIN32)
-  # The installed library finds the engine library beside it.
-  set_target_properties(lumo_media PROPERTIES INSTALL_RPATH "$ORIGIN")
+  # The installed library finds the engine library beside it; failing that, the
+  # test kit's stand-in when the test kit is installed, whoever loads the library
+  # (a linked host, dlopen, Python's ctypes) and whatever the host links.
+  set_target_properties(lumo_media PROPERTIES INSTALL_RPATH "$ORIGIN;$ORIGIN/${LUMO_TESTKIT_SUBDIR}")
 endif()
 
 # Headers a host includes, by their source-tree names. events/internal/ListenerSlot.h is
@@ -53,7 +58,10 @@ install(TARGETS lumo_media EXPORT LumoMediaTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT lumo_media)
 if(TARGET OrvoRTCSdk)
   install(FILES simengine/SimControl.h DESTINATION ${LUMO_INCLUDE_DIR}/simengine COMPONENT testkit EXCLUDE_FROM_ALL)
-  install(TARGETS OrvoRTCSdk EXPORT LumoMediaTestkitTargets
+  install(FILES capi/testkit/SimControlC.h DESTINATION ${LUMO_INCLUDE_DIR}/capi/testkit COMPONENT testkit
+          EXCLUDE_FROM_ALL)
+  target_include_directories(lumo_sim_control PUBLIC $<INSTALL_INTERFACE:${LUMO_INCLUDE_DIR}>)
+  install(TARGETS OrvoRTCSdk lumo_sim_control EXPORT LumoMediaTestkitTargets
           RUNTIME DESTINATION ${LUMO_TESTKIT_DIR} COMPONENT testkit EXCLUDE_FROM_ALL
           LIBRARY DESTINATION ${LUMO_TESTKIT_DIR} COMPONENT testkit EXCLUDE_FROM_ALL
           ARCHIVE DESTINATION ${LUMO_TESTKIT_DIR} COMPONENT testkit EXCLUDE_FROM_ALL)
@@ -66,16 +74,9 @@ else()
 endif()
 
 # The mingw runtime DLLs that lumo_media.dll imports, beside it, so that copying
-# bin/ ships a DLL that loads.
+# bin/ ships a DLL that loads (cmake/ShippedDlls.cmake).
 if(MINGW)
-  foreach(runtime IN ITEMS libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
-    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime} OUTPUT_VARIABLE path
-                    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-    if(NOT IS_ABSOLUTE "${path}" OR NOT EXISTS "${path}")
-      message(FATAL_ERROR "${CMAKE_CXX_COMPILER} does not know where ${runtime} is")
-    endif()
-    install(FILES ${path} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT lumo_media)
-  endforeach()
+  install(FILES ${LUMO_MINGW_RUNTIME_FILES} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT lumo_media)
 endif()
 
 install(EXPORT LumoMediaTargets NAMESPACE LumoMedia:: DESTINATION ${LUMO_PACKAGE_DIR} COMPONENT lumo_media)
@@ -99,9 +100,32 @@ endif()
 install(FILES ${PROJECT_BINARY_DIR}/LumoMediaConfig.cmake ${PROJECT_BINARY_DIR}/LumoMediaConfigVersion.cmake
         DESTINATION ${LUMO_PACKAGE_DIR} COMPONENT lumo_media)
 
-# pkg-config: relative to its own folder, so the prefix stays relocatable.
-file(RELATIVE_PATH LUMO_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
-string(REGEX REPLACE "/$" "" LUMO_PC_TO_PREFIX "${LUMO_PC_TO_PREFIX}")
-configure_file(cmake/lumo_media.pc.in ${PROJECT_BINARY_DIR}/lumo_media.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/lumo_media.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT lumo_media)
+# pkg-config: each file names the prefix it is installed into (cmake --install
+# --prefix, else CMAKE_INSTALL_PREFIX), so that its flags read <prefix>/include/...
+# The prefix line is written at install time, in front of the configured rest.
+foreach(kind IN ITEMS LIBDIR INCLUDEDIR)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_${kind}}")
+    set(LUMO_PC_${kind} "${CMAKE_INSTALL_${kind}}")
+  else()
+    set(LUMO_PC_${kind} "\${prefix}/${CMAKE_INSTALL_${kind}}")
+  endif()
+endforeach()
+set(LUMO_PC_TESTKIT_RPATH "")
+if(NOT WIN32)
+  # The test kit's folder is private, so no loader searches it on its own.
+  set(LUMO_PC_TESTKIT_RPATH " -Wl,-rpath,\${testkitdir}")
+endif()
+function(lumo_install_pkgconfig name component)
+  set(body ${PROJECT_BINARY_DIR}/pkgconfig/${name}.pc.in)
+  set(file ${PROJECT_BINARY_DIR}/pkgconfig/${name}.pc)
+  configure_file(cmake/${name}.pc.in ${body} @ONLY)
+  install(CODE "file(READ [[${body}]] body)
+file(WRITE [[${file}]] \"prefix=\${CMAKE_INSTALL_PREFIX}\\n\${body}\")" COMPONENT ${component} ${ARGN})
+  install(FILES ${file} DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT ${component} ${ARGN})
+endfunction()
+lumo_install_pkgconfig(lumo_media lumo_media)
+lumo_install_pkgconfig(lumo_media_c lumo_media)
+if(TARGET OrvoRTCSdk)
+  lumo_install_pkgconfig(lumo_media_testkit testkit EXCLUDE_FROM_ALL)
+endif()
 install(FILES CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT lumo_media)

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """A short session on lumo_media_c through ctypes, on the stand-in engine.
 
+    lumo_session.py --prefix PREFIX       an install with its test kit (Linux)
     lumo_session.py LUMO_MEDIA_C_LIBRARY SIM_CONTROL_LIBRARY
 
 Turns on the stand-in's small-engine behaviour, then: version, instance, listener,
@@ -8,8 +9,11 @@ Init, devices, preview, join (answered from the engine's thread), leave, release
 Prints a transcript and exits 0 only when every answer is the expected one.
 """
 
+import argparse
 import ctypes
+import pathlib
 import sys
+import sysconfig
 import threading
 
 LUMO_OK = 0
@@ -136,10 +140,29 @@ class Session:
         self.expect("the join event", any("channel-1" in line for line in heard), True)
 
 
+def installed_libraries(prefix):
+    """The C interface and the stand-in's C control in an install's library folder.
+
+    The C interface is loaded first, so the stand-in engine comes in through
+    liblumo_media's own run path, as it does for any host."""
+    folders = ["lib", "lib64", f"lib/{sysconfig.get_config_var('MULTIARCH')}"]
+    for folder in (pathlib.Path(prefix) / name for name in folders):
+        if (folder / "liblumo_media_c.so.1").exists():
+            return folder / "liblumo_media_c.so.1", folder / "lumo_media/testkit/liblumo_sim_control.so"
+    sys.exit(f"lumo_session.py: no liblumo_media_c.so.1 in {', '.join(folders)} of {prefix}")
+
+
 def main():
-    if len(sys.argv) != 3:
-        sys.exit(__doc__)
-    session = Session(sys.argv[1], sys.argv[2])
+    parser = argparse.ArgumentParser(usage=__doc__)
+    parser.add_argument("--prefix")
+    parser.add_argument("libraries", nargs="*")
+    arguments = parser.parse_args()
+    by_prefix = arguments.prefix is not None and not arguments.libraries
+    if not by_prefix and (arguments.prefix is not None or len(arguments.libraries) != 2):
+        parser.error("give --prefix PREFIX, or the two libraries")
+    libraries = installed_libraries(arguments.prefix) if by_prefix else arguments.libraries
+    print(f"host  -> loading {libraries[0]}, then {libraries[1]}")
+    session = Session(*(str(library) for library in libraries))
     session.run()
     for failure in session.failures:
         print(f"FAILED: {failure}")

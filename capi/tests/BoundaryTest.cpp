@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "capi/lumo_media_c.h"
-#include "capi/tests/SimControlC.h"
+#include "capi/testkit/SimControlC.h"
 #include "tests/support/AllocationFailure.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #define LUMO_C_FIXTURE_H
 
 #include "capi/lumo_media_c.h"
+#include "capi/testkit/SimControlC.h"
 #include "capi/tests/Check.h"
-#include "capi/tests/SimControlC.h"
 
 /* The one handle of the process. */
 lumo_media* fixture_media(void);

@@ -4,8 +4,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "capi/testkit/SimControlC.h"
 #include "capi/tests/Check.h"
-#include "capi/tests/SimControlC.h"
 
 void recorder_init(recorder* self) {
   memset(self, 0, sizeof *self);

@@ -1,4 +1,10 @@
 # Cross build for 32-bit Windows with mingw-w64 (posix threads), run under wine.
+# Without Debian's mingw-w64 compiler, and so without its runtime DLLs, stop here
+# saying what to install.
+find_program(LUMO_MINGW_CXX i686-w64-mingw32-g++-posix)
+if(NOT LUMO_MINGW_CXX)
+  message(FATAL_ERROR "i686-w64-mingw32-g++-posix not found: install Debian's g++-mingw-w64-i686-posix")
+endif()
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)

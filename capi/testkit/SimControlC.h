@@ -1,6 +1,9 @@
 /* A C view of the stand-in engine's control interface (simengine/SimControl.h),
- * for the C interface's tests, the Python smoke test and the C host. Test kit
- * only: never part of the product.
+ * for tests of hosts written in C or any language with a C foreign-function
+ * interface: the C interface's own tests, the Python session and the C hosts.
+ * Library lumo_sim_control, installed with the test kit beside the stand-in
+ * (LumoMedia::lumo_sim_control, pkg-config lumo_media_testkit); never part of
+ * the product.
  *
  * Texts out follow the C interface's rule: the length needed is returned; the
  * buffer holds the text when it fits, else the empty text. */

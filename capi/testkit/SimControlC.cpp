@@ -1,4 +1,4 @@
-#include "capi/tests/SimControlC.h"
+#include "capi/testkit/SimControlC.h"
 
 #include <cstring>
 #include <map>
