@@ -49,6 +49,14 @@
 //  |                                        |   of the reader precede the node's reuse      |
 //  | Lock: home entry (relaxed)             | nobody: only a hint of where to start looking |
 //
+// COST. Against a plain weak_ptr::lock() a reader adds the record claim, one
+// locked instruction and so a full barrier, and the second look: 146
+// instructions per event against 110 (callgrind, one thread), about 1.3x the
+// time at one thread on these machines; that barrier is nearly all of it. An
+// asymmetric fence (the reader's mark a plain store, the writer forcing a
+// barrier on every thread: membarrier, FlushProcessWriteBuffers) would take it
+// off the readers, at the price of a record each thread owns.
+//
 // LIVENESS. A reader never waits for another reader or for a writer: it claims
 // a free record (its home record nearly always), passing busy ones over; when
 // every record is busy, the pool grows by a chunk, so it ends as large as the
