@@ -91,10 +91,12 @@ inline EventRecordC ToHost(const OrvoRTCSdk::EngineEventRecordC& record) { retur
 inline TextEventRecordA ToHost(const OrvoRTCSdk::EngineTextEventRecordA& record) { return ToTextEventRecord(record); }
 inline TextEventRecordB ToHost(const OrvoRTCSdk::EngineTextEventRecordB& record) { return ToTextEventRecord(record); }
 
-// Relays one event to the listener held in `slot`.
+// Relays one event to the listener held in `slot`. Always inlined into its relay,
+// so that the path of an event is one function.
 template <typename... HostParams, typename... Args>
-void Dispatch(const internal::ListenerSlot& slot, void (RtcMediaEventListener::*operation)(HostParams...),
-              const Args&... args) noexcept {
+[[gnu::always_inline]] inline void Dispatch(const internal::ListenerSlot& slot,
+                                            void (RtcMediaEventListener::*operation)(HostParams...),
+                                            const Args&... args) noexcept {
   static_assert(sizeof...(HostParams) == sizeof...(Args), "one engine argument per host parameter");
   if (!(Admits(args) && ...)) {
     return;

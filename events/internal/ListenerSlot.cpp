@@ -67,6 +67,16 @@ std::shared_ptr<RtcMediaEventListener> ListenerSlot::LockAfterSwitch(Reader& cla
   }
 }
 
+std::shared_ptr<RtcMediaEventListener> ListenerSlot::LockFailed(Reader& reader, const Node& node) const noexcept {
+  if (active_.load(std::memory_order_seq_cst) != &node) {
+    // Swapped after the second look, and the old listener dropped at once: the
+    // event goes to the listener that replaced it.
+    return LockAfterSwitch(reader);
+  }
+  ReleaseReader(reader);
+  return {};
+}
+
 void ListenerSlot::GrowPool() const noexcept {
   // The plain operator new, as for every other allocation here, so that a host's
   // replacement of it (without the nothrow form) sees matching calls.

@@ -77,8 +77,8 @@
 // until that event returns). The weak reference of a node that a reader still
 // marked when Set() replaced it lives on until a later Set() reclaims the node.
 //
-// Lock() is defined here, inline, its rare paths kept out of line: as an
-// out-of-line call, which hands the owning reference back through memory, it
+// Lock() is defined here and always inlined, its rare paths kept out of line: as
+// an out-of-line call, which hands the owning reference back through memory, it
 // cost a relay more than the guard does.
 //
 // Internal: the type of a manager field only; hosts never use it.
@@ -108,7 +108,9 @@ class ListenerSlot {
 
   // An owning reference to the listener, or empty when there is none or the host
   // has dropped it. Safe from any thread, concurrently with Set().
-  std::shared_ptr<RtcMediaEventListener> Lock() const noexcept;
+  // Always inlined into the relays: as an out-of-line call, which hands the
+  // owning reference back through memory, it costs a relay more than the guard.
+  [[gnu::always_inline]] std::shared_ptr<RtcMediaEventListener> Lock() const noexcept;
 
  private:
   // Stands in for readers preempted inside Lock() (tests/events/ListenerSlotTest.cpp).
@@ -149,7 +151,11 @@ class ListenerSlot {
   [[gnu::noinline]] Reader& ClaimAnyReader(std::uintptr_t node, unsigned entry) const noexcept;
   // The rest of Lock() once `reader` marks `node` and a second look found it
   // active: locks its reference and leaves the record.
-  std::shared_ptr<RtcMediaEventListener> LockMarked(Reader& reader, const Node& node) const noexcept;
+  [[gnu::always_inline]] std::shared_ptr<RtcMediaEventListener> LockMarked(Reader& reader,
+                                                                           const Node& node) const noexcept;
+  // LockMarked() once the lock of `node`'s reference failed: the listener that
+  // replaced it, if Set() swapped meanwhile, else none.
+  [[gnu::noinline]] std::shared_ptr<RtcMediaEventListener> LockFailed(Reader& reader, const Node& node) const noexcept;
   // Lock() once the active node changed under the record `claimed`: again, in a
   // loop, until a look at the active node holds.
   [[gnu::noinline]] std::shared_ptr<RtcMediaEventListener> LockAfterSwitch(Reader& claimed) const noexcept;
@@ -221,10 +227,8 @@ inline std::shared_ptr<RtcMediaEventListener> ListenerSlot::Lock() const noexcep
 inline std::shared_ptr<RtcMediaEventListener> ListenerSlot::LockMarked(Reader& reader,
                                                                        const Node& node) const noexcept {
   std::shared_ptr<RtcMediaEventListener> owner = node.reference.lock();
-  if (owner == nullptr && active_.load(std::memory_order_seq_cst) != &node) {
-    // Swapped after the second look, and the old listener dropped at once: the
-    // event goes to the listener that replaced it.
-    return LockAfterSwitch(reader);
+  if (owner == nullptr) {
+    return LockFailed(reader, node);
   }
   ReleaseReader(reader);
   return owner;
