@@ -133,6 +133,48 @@ init_wine_prefix() {
   wineserver --wait
 }
 
+# Debian's wine starts its server with -p0: the server ends the moment its last
+# program does, and a program that starts in that instant loses its connection
+# ("wine client error:0: recvmsg: Connection reset by peer") before it runs. So
+# verbs that run wine programs one after another keep a server of their own up
+# meanwhile (pinned to the CPUs $1, when given), and end it by its process id.
+# Where another server already serves the prefix, ours ends at once and the
+# programs use that one.
+WINE_SERVER_PID=""
+start_wine_server() {
+  local pinning=()
+  if [[ -n "${1:-}" ]]; then
+    pinning=(taskset -c "$1")
+  fi
+  "${pinning[@]}" wineserver --foreground --persistent &
+  WINE_SERVER_PID=$!
+  # Ready once its socket is in its folder, which it works in.
+  while kill -0 "$WINE_SERVER_PID" 2>/dev/null && ! [[ -S "$(readlink "/proc/$WINE_SERVER_PID/cwd")/socket" ]]; do
+    sleep 0.05
+  done
+  # The first program starts wine's own services, which live as long as the
+  # server and keep that program's output open: started here, they hold
+  # /dev/null, not a pipe that ctest reads until it closes.
+  if kill -0 "$WINE_SERVER_PID" 2>/dev/null; then
+    "${pinning[@]}" env WINEDEBUG=-all wineboot </dev/null >/dev/null 2>&1
+  fi
+}
+
+stop_wine_server() {
+  if [[ -n "$WINE_SERVER_PID" ]]; then
+    kill -INT "$WINE_SERVER_PID" 2>/dev/null || true
+    wait "$WINE_SERVER_PID" 2>/dev/null || true
+    WINE_SERVER_PID=""
+  fi
+}
+
+# The prefix made, then a server kept up until the verb ends.
+start_wine() {
+  init_wine_prefix
+  start_wine_server
+  trap stop_wine_server EXIT
+}
+
 # Configures, builds and runs every test of a preset.
 test_preset() {
   cmake --preset "$1"
@@ -405,7 +447,7 @@ case "${1:-}" in
   test-win32)
     ensure_i386_architecture
     ensure_packages "${WIN32_PACKAGES[@]}"
-    init_wine_prefix
+    start_wine
     test_preset win32
     check_win32_install
     # The demo host on the production target, under wine.
@@ -418,7 +460,7 @@ case "${1:-}" in
   test-msabi)
     ensure_i386_architecture
     ensure_packages "${MSABI_PACKAGES[@]}"
-    init_wine_prefix
+    start_wine
     cmake --preset win32-msabi
     cmake --build --preset win32-msabi
     # Verbose: the host session's transcript is the proof.
