@@ -6,6 +6,15 @@
 #   ./dev.sh test          configure, build and run every test (preset dev)
 #   ./dev.sh test-linux32  the whole suite built with g++ -m32 (preset linux32)
 #   ./dev.sh test-win32    the whole suite as 32-bit Windows binaries under wine, then the demo
+#   ./dev.sh test-small [PRESET...]
+#                          the concurrency tests as a machine of one or two cores runs them: each
+#                          test binary of presets dev, linux32 and win32 (under wine; or of the
+#                          presets named), restricted to its concurrency tests, run LUMO_SMALL_RUNS
+#                          times (default 50, a process each) pinned to the first CPU this process
+#                          may use, then as often pinned to the first two (to the one, where there
+#                          is one); the stress cases capped at LUMO_STRESS_ROUNDS rounds a run
+#                          (default 4 here). One line per binary and pinning; stops at the first
+#                          failing run and prints the end of its output
 #   ./dev.sh test-msabi    the DLL to ship, bound to a stand-in engine built with clang-cl's Microsoft ABI:
 #                          host sessions under wine, the C host's among them (preset win32-msabi)
 #   ./dev.sh test-msabi-release
@@ -143,11 +152,225 @@ init_wine_prefix() {
   wineserver --wait
 }
 
+# Debian's wine starts its server with -p0: the server ends the moment its last
+# program does, and a program that starts in that instant loses its connection
+# ("wine client error:0: recvmsg: Connection reset by peer") before it runs. So
+# verbs that run wine programs one after another keep a server of their own up
+# meanwhile (pinned to the CPUs $1, when given), and end it by its process id.
+# Where another server already serves the prefix, ours ends at once and the
+# programs use that one.
+WINE_SERVER_PID=""
+start_wine_server() {
+  local pinning=()
+  if [[ -n "${1:-}" ]]; then
+    pinning=(taskset -c "$1")
+  fi
+  "${pinning[@]}" wineserver --foreground --persistent &
+  WINE_SERVER_PID=$!
+  # Ready once its socket is in its folder, which it works in.
+  while kill -0 "$WINE_SERVER_PID" 2>/dev/null && ! [[ -S "$(readlink "/proc/$WINE_SERVER_PID/cwd")/socket" ]]; do
+    sleep 0.05
+  done
+  # The first program starts wine's own services, which live as long as the
+  # server and keep that program's output open: started here, they hold
+  # /dev/null, not a pipe that ctest reads until it closes.
+  if kill -0 "$WINE_SERVER_PID" 2>/dev/null; then
+    "${pinning[@]}" env WINEDEBUG=-all wineboot </dev/null >/dev/null 2>&1
+  fi
+}
+
+stop_wine_server() {
+  if [[ -n "$WINE_SERVER_PID" ]]; then
+    kill -INT "$WINE_SERVER_PID" 2>/dev/null || true
+    wait "$WINE_SERVER_PID" 2>/dev/null || true
+    WINE_SERVER_PID=""
+  fi
+}
+
+# The prefix made, then a server kept up until the verb ends.
+start_wine() {
+  init_wine_prefix
+  start_wine_server
+  trap stop_wine_server EXIT
+}
+
 # Configures, builds and runs every test of a preset.
 test_preset() {
   cmake --preset "$1"
   cmake --build --preset "$1"
   ctest --preset "$1" --parallel "$JOBS"
+}
+
+# How the win32 preset's tests run (its test preset's environment, its toolchain's
+# emulator), for runs outside ctest.
+WIN32_RUNNER=(env "WINEPATH=/usr/lib/gcc/i686-w64-mingw32/12-posix;/usr/i686-w64-mingw32/lib" WINEDEBUG=-all
+  "WINEDLLOVERRIDES=mscoree,mshtml=" wine)
+
+# ---- test-small: the concurrency tests, pinned to one CPU and to two ----
+
+SMALL_PRESETS=(dev linux32 win32)
+# Each binary with its concurrency tests: the folder of its tests in the build (the
+# working folder ctest gives it), its name, and the arguments that select them: a
+# GoogleTest filter first, or else the case names for the C suites' runner
+# (capi/tests/Check.c; none: every case).
+SMALL_SUITES=(
+  "tests lumo_events_tests --gtest_filter=ListenerRaceTest.*:ListenerSlot*"
+  "tests lumo_stress_tests --gtest_filter=*EventStressTest.*"
+  "tests lumo_entry_tests --gtest_filter=EntryTest.ConcurrentFirstCallsAllReceiveTheOneManager"
+  "tests lumo_simengine_tests --gtest_filter=Behaviour*:ControlTest.BehaviourAnswersEnterChannelFromAnEngineThread"
+  "capi/tests lumo_c_events_tests SetListenerReturnsAfterTheRunningCallback ReplacingTablesUnderManyEngineThreads JoinIsAnsweredFromTheEnginesThread"
+  "capi/tests lumo_c_listenerrule_tests"
+)
+SMALL_WIN32_SUITES=("tests lumo_windows_tests --gtest_filter=ThreadStartsTest.*")
+SMALL_RUNS=${LUMO_SMALL_RUNS:-50}
+# Rounds a run of each stress case (tests/stress/EventStressTest.cpp), unless set;
+# every round runs all its stages and checks.
+SMALL_STRESS_ROUNDS=4
+# A run takes a second or so; this only turns a hang into a report.
+SMALL_HANG_SECONDS=600
+
+# The suites of preset $1, one a line.
+small_suites() {
+  printf '%s\n' "${SMALL_SUITES[@]}"
+  if [[ "$1" == win32 ]]; then
+    printf '%s\n' "${SMALL_WIN32_SUITES[@]}"
+  fi
+}
+
+# The CPUs this process may run on, in order, one a line.
+allowed_cpus() {
+  local list range ranges
+  list=$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status)
+  IFS=, read -ra ranges <<<"$list"
+  for range in "${ranges[@]}"; do
+    if [[ "$range" == *-* ]]; then
+      seq "${range%-*}" "${range#*-}"
+    else
+      echo "$range"
+    fi
+  done
+}
+
+# Configures preset $1 and builds the binaries of its suites only.
+build_small_preset() {
+  local targets
+  mapfile -t targets < <(small_suites "$1" | awk '{print $2}')
+  cmake --preset "$1"
+  cmake --build --preset "$1" --target "${targets[@]}"
+}
+
+# What is wrong with a finished run of exit status $1 and output $2 that had to
+# pass $3 GoogleTest tests (empty: C cases); nothing when it passed.
+small_run_problem() {
+  local status=$1 log=$2 expected=$3
+  if ((status == 124)); then
+    echo "no end within ${SMALL_HANG_SECONDS}s"
+  elif ((status != 0)); then
+    echo "exit status $status"
+  elif [[ -n "$expected" ]] && ! grep -Eq "^\[  PASSED  \] $expected tests?\." "$log"; then
+    echo "exit status 0, but not the $expected tests selected passed"
+  elif [[ -z "$expected" ]] && ! grep -q '^ok ' "$log"; then
+    echo "exit status 0, but no case ran"
+  fi
+}
+
+# Runs $executable (with "${runner[@]}" before it) in $work SMALL_RUNS times pinned
+# to the CPUs $1, its output in $log; fails at the first failing run. Shares the
+# variables of run_small_suite.
+run_small_series() {
+  local cpus=$1 run status problem started=$SECONDS
+  for ((run = 1; run <= SMALL_RUNS; run++)); do
+    status=0
+    (cd "$work" && exec timeout --kill-after=10 "$SMALL_HANG_SECONDS" taskset -c "$cpus" "${runner[@]}" \
+      "$executable" "${arguments[@]}") >"$log" 2>&1 || status=$?
+    problem=$(small_run_problem "$status" "$log" "$expected")
+    if [[ -n "$problem" ]]; then
+      tail -n 60 "$log" >&2
+      echo "dev.sh: test-small: $preset $name cpus=$cpus: run $run of $SMALL_RUNS failed: $problem;" \
+        "the output above ends $log" >&2
+      return 1
+    fi
+  done
+  echo "$preset $name cpus=$cpus: $SMALL_RUNS/$SMALL_RUNS passed ($((SECONDS - started)) s)"
+}
+
+# Runs one suite (a line of SMALL_SUITES) of preset $1 SMALL_RUNS times pinned to
+# each CPU list of "${@:3}"; fails at the first failing run.
+run_small_suite() {
+  local preset=$1 folder name arguments cpus status=0 expected=""
+  read -r folder name arguments <<<"$2"
+  read -ra arguments <<<"$arguments"
+  local work="build/$preset/$folder" executable="$PWD/build/$preset/$folder/$name" runner=()
+  if [[ "$preset" == win32 ]]; then
+    executable="$PWD/build/$preset/bin/$name.exe"
+    runner=("${WIN32_RUNNER[@]}")
+  fi
+  local log="$PWD/build/$preset/test-small/$name.log"
+  mkdir -p "$(dirname "$log")"
+  for cpus in "${@:3}"; do
+    if [[ "$preset" == win32 ]]; then
+      start_wine_server "$cpus"
+    fi
+    if [[ "${arguments[0]:-}" == --gtest_filter=* && -z "$expected" ]]; then
+      expected=$(cd "$work" && "${runner[@]}" "$executable" --gtest_list_tests "${arguments[0]}" | grep -c '^  ')
+      if ((expected == 0)); then
+        echo "dev.sh: test-small: $preset $name: ${arguments[0]} selects no test" >&2
+        status=1
+      fi
+    fi
+    if ((status == 0)); then
+      run_small_series "$cpus" || status=1
+    fi
+    stop_wine_server
+    if ((status != 0)); then
+      return 1
+    fi
+  done
+}
+
+# Runs the suites of the presets "$@" (default: SMALL_PRESETS) pinned to one CPU
+# and to two.
+test_small() {
+  local presets=("${@:-${SMALL_PRESETS[@]}}") cpus preset suite one two
+  for preset in "${presets[@]}"; do
+    if [[ " ${SMALL_PRESETS[*]} " != *" $preset "* ]]; then
+      echo "dev.sh: test-small runs the presets ${SMALL_PRESETS[*]}, not '$preset'" >&2
+      exit 2
+    fi
+  done
+  if ! [[ "$SMALL_RUNS" =~ ^[1-9][0-9]*$ ]]; then
+    echo "dev.sh: LUMO_SMALL_RUNS must be a positive number, not '$SMALL_RUNS'" >&2
+    exit 2
+  fi
+  export LUMO_STRESS_ROUNDS=${LUMO_STRESS_ROUNDS:-$SMALL_STRESS_ROUNDS}
+  mapfile -t cpus < <(allowed_cpus | head -n 2)
+  one=${cpus[0]}
+  two=${cpus[0]},${cpus[1]:-}
+  if ((${#cpus[@]} < 2)); then
+    echo "dev.sh: test-small: only CPU $one is available here; the two-CPU runs are pinned to it alone"
+    two=$one
+  fi
+  ensure_packages "${BUILD_PACKAGES[@]}"
+  if [[ " ${presets[*]} " == *" linux32 "* ]]; then
+    ensure_packages "${LINUX32_PACKAGES[@]}"
+  fi
+  if [[ " ${presets[*]} " == *" win32 "* ]]; then
+    ensure_i386_architecture
+    ensure_packages "${WIN32_PACKAGES[@]}"
+    init_wine_prefix
+    trap stop_wine_server EXIT
+  fi
+  for preset in "${presets[@]}"; do
+    build_small_preset "$preset"
+  done
+  echo "dev.sh: test-small: $SMALL_RUNS runs of each binary on CPU $one, then on CPUs $two;" \
+    "stress cases capped at $LUMO_STRESS_ROUNDS rounds"
+  for preset in "${presets[@]}"; do
+    while IFS= read -r suite; do
+      run_small_suite "$preset" "$suite" "$one" "$two" || exit 1
+    done < <(small_suites "$preset")
+  done
+  echo "dev.sh: test-small: every run passed"
 }
 
 # The ABI of the host-facing types as the dev build's liblumo_media.so has it.
@@ -439,12 +662,14 @@ case "${1:-}" in
   test-win32)
     ensure_i386_architecture
     ensure_packages "${WIN32_PACKAGES[@]}"
-    init_wine_prefix
+    start_wine
     test_preset win32
     check_win32_install
     # The demo host on the production target, under wine.
-    WINEPATH="/usr/lib/gcc/i686-w64-mingw32/12-posix;/usr/i686-w64-mingw32/lib" WINEDEBUG=-all \
-      WINEDLLOVERRIDES="mscoree,mshtml=" wine "$WIN32_BUILD_DIR/bin/lumo-demo.exe"
+    "${WIN32_RUNNER[@]}" "$WIN32_BUILD_DIR/bin/lumo-demo.exe"
+    ;;
+  test-small)
+    test_small "${@:2}"
     ;;
   install)
     install_release "${@:2}"
@@ -452,7 +677,7 @@ case "${1:-}" in
   test-msabi)
     ensure_i386_architecture
     ensure_packages "${MSABI_PACKAGES[@]}"
-    init_wine_prefix
+    start_wine
     cmake --preset win32-msabi
     cmake --build --preset win32-msabi
     # Verbose: the host session's transcript is the proof.

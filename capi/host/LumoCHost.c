@@ -20,8 +20,6 @@
 #include "capi/host/HostPlatform.h"
 #include "capi/lumo_media_c.h"
 
-enum { kEventTimeoutSeconds = 10 }; /* guards against a hang only */
-
 #if defined(_WIN32) && !defined(_WIN64)
 /* Whichever compiler builds this host sees the records as lumo_media_c.dll does
  * (capi/Layout.cpp pins them for the mingw build). */
@@ -92,7 +90,7 @@ typedef struct session {
   engine_control engine;
   lumo_media* media;
   unsigned long host_thread;
-  host_signal* remote_user_arrived;
+  int remote_user_arrived; /* written on the engine thread, read once it has stopped */
   int failures;
 } session;
 
@@ -142,7 +140,7 @@ static void LUMO_C_CALL on_join(void* user, int32_t result, const char* channel,
 static void LUMO_C_CALL on_user(void* user, const char* user_id, int32_t length, int32_t value) {
   session* s = (session*)user;
   printf("event -> on_user_value_event_a(\"%.*s\", %d) on %s\n", (int)length, user_id, (int)value, thread_name(s));
-  host_signal_raise(s->remote_user_arrived);
+  s->remote_user_arrived = 1;
 }
 
 static void start(session* s) {
@@ -210,7 +208,10 @@ static void preview_join_leave(session* s) {
   info.list_item.data = "item";
   info.list_item.length = -1;
   status_of(s, "lumo_join_channel(\"channel-1\")", s->lumo.join_channel(s->media, &info));
-  expect(s, "the engine's answer to the join", host_signal_wait(s->remote_user_arrived, kEventTimeoutSeconds), 1);
+  /* The answer is queued on the engine's thread; stopping that thread delivers it
+   * first, so that it has certainly arrived here, however the threads ran. */
+  s->engine.stop_engine_threads();
+  expect(s, "the engine's answer to the join", s->remote_user_arrived, 1);
   result = -99;
   status_of(s, "lumo_leave_channel", s->lumo.leave_channel(s->media, &result));
   expect(s, "the leave", result, 0);
@@ -248,7 +249,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   s.host_thread = host_thread_id();
-  s.remote_user_arrived = host_signal_new();
   start(&s);
   devices(&s);
   preview_join_leave(&s);

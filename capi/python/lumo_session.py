@@ -17,7 +17,6 @@ import sysconfig
 import threading
 
 LUMO_OK = 0
-EVENT_TIMEOUT_SECONDS = 10  # guards against a hang only
 
 Int32 = ctypes.c_int32
 JoinResult = ctypes.CFUNCTYPE(None, ctypes.c_void_p, Int32, ctypes.c_char_p, Int32, Int32)
@@ -129,7 +128,10 @@ class Session:
         info = JoinInfo(ctypes.sizeof(JoinInfo), text(b"a"), text(b"b"), text(b"channel-1"), text(b"d"), text(b"e"),
                         7, text(b"item"))
         self.call("lumo_join_channel", media, ctypes.byref(info))
-        self.expect("the join answered from the engine's thread", self.joined.wait(EVENT_TIMEOUT_SECONDS), True)
+        # The answer is queued on the engine's thread; stopping that thread delivers
+        # it first, so that it has certainly arrived, however the threads ran.
+        self.control.simc_stop_engine_threads()
+        self.expect("the join answered from the engine's thread", self.joined.is_set(), True)
         self.events, heard = [], self.events
         print("\n".join(heard))
         self.expect("leave", self.result_of("lumo_leave_channel", media), 0)

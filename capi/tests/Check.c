@@ -64,13 +64,32 @@ void check_lines(const char* actual, const char* const* expected, const char* fi
   }
 }
 
+/* Whether `name` is selected by the arguments: every name when there are none. */
+static int selected(const char* name, int argc, char** argv) {
+  int i;
+  for (i = 1; i < argc; ++i) {
+    if (strstr(name, argv[i]) != NULL) {
+      return 1;
+    }
+  }
+  return argc <= 1;
+}
+
 int check_run(const check_case* cases, size_t count, int argc, char** argv) {
-  const char* filter = argc > 1 ? argv[1] : "";
   int any_failed = 0;
+  int argument;
   size_t i;
   setvbuf(stdout, NULL, _IONBF, 0);
+  for (argument = 1; argument < argc; ++argument) {
+    for (i = 0; i < count && strstr(cases[i].name, argv[argument]) == NULL; ++i) {
+    }
+    if (i == count) {
+      printf("FAIL no case matches \"%s\"\n", argv[argument]);
+      any_failed = 1;
+    }
+  }
   for (i = 0; i < count; ++i) {
-    if (strstr(cases[i].name, filter) == NULL) {
+    if (!selected(cases[i].name, argc, argv)) {
       continue;
     }
     case_name = cases[i].name;

@@ -1,8 +1,9 @@
 /* A small test runner for the C interface's tests, which are written in C.
  *
  * A suite is a table of named cases; the runner runs each (all, or those whose
- * name contains argv[1]), prints "ok <name>" or "FAIL <name>" with every failed
- * check, and exits non-zero when any case failed. */
+ * name contains one of the arguments), prints "ok <name>" or "FAIL <name>" with
+ * every failed check, and exits non-zero when any case failed or an argument
+ * matched no case (a misspelt name selects nothing and must not pass). */
 #ifndef LUMO_C_CHECK_H
 #define LUMO_C_CHECK_H
 

@@ -71,7 +71,10 @@ TEST_F(EntryTest, ConcurrentFirstCallsAllReceiveTheOneManager) {
   for (int i = 0; i < kThreads; ++i) {
     threads.emplace_back([&, i] {
       ready.fetch_add(1);
+      // Yielding: on one core a thread that only spins holds it for its whole
+      // time slice before the next one can arrive.
       while (ready.load() < kThreads) {
+        std::this_thread::yield();
       }
       results[i] = Create();
     });

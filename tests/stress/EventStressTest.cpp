@@ -17,13 +17,17 @@
 // thread had set before it.
 //
 // Bounded by counts. A generous time cap (checked between rounds only) can end
-// the run early on a slow machine; it never decides the verdict.
+// the run early on a slow machine; it never decides the verdict. The environment
+// variable LUMO_STRESS_ROUNDS, a positive number, caps each case's rounds, so
+// that the binary can be run many times over on one or two cores (./dev.sh
+// test-small); every round runs all three stages and every check.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <limits>
 #include <memory>
@@ -65,6 +69,13 @@ constexpr StressCase kStressCases[] = {
 };
 constexpr int kEntriesPerList = 3;
 constexpr auto kTimeCap = std::chrono::seconds(150);
+
+// The case's rounds, capped by LUMO_STRESS_ROUNDS when that is a positive number.
+int RoundsToRun(const StressCase& stress) {
+  const char* cap = std::getenv("LUMO_STRESS_ROUNDS");
+  const long rounds = cap != nullptr ? std::strtol(cap, nullptr, 10) : 0;
+  return rounds > 0 && rounds < stress.rounds ? static_cast<int>(rounds) : stress.rounds;
+}
 
 // Event ids carry the sending engine thread in their top bits.
 constexpr int kThreadShift = 24;
@@ -453,9 +464,10 @@ TEST_P(EventStressTest, EventsReachOnlyLiveListenersOnceAndEveryDroppedListenerD
   const auto counts = [&] {
     return Counts{Total(&SenderTally::delivered), Total(&SenderTally::droppedWithoutListener)};
   };
+  const int roundsToRun = RoundsToRun(size);
   int rounds = 0;
   long liveExpected = 0, liveDelivered = 0, goneDelivered = 0;
-  for (; rounds < size.rounds; ++rounds) {
+  for (; rounds < roundsToRun; ++rounds) {
     if (rounds > 0 && std::chrono::steady_clock::now() > deadline) {
       break;  // a slow machine: stop early, the verdict stays with the checks
     }
