@@ -214,12 +214,13 @@ SMALL_PRESETS=(dev linux32 win32)
 # GoogleTest filter first, or else the case names for the C suites' runner
 # (capi/tests/Check.c; none: every case).
 SMALL_SUITES=(
-  "tests lumo_events_tests --gtest_filter=ListenerRaceTest.*:ListenerSlot*"
+  "tests lumo_events_tests --gtest_filter=ListenerRaceTest.*:*NeverLostTest.*:ListenerSlot*:ListenerLifeTest.SetListenerFromTwoHostThreads*"
   "tests lumo_stress_tests --gtest_filter=*EventStressTest.*"
   "tests lumo_entry_tests --gtest_filter=EntryTest.ConcurrentFirstCallsAllReceiveTheOneManager"
   "tests lumo_simengine_tests --gtest_filter=Behaviour*:ControlTest.BehaviourAnswersEnterChannelFromAnEngineThread"
   "capi/tests lumo_c_events_tests SetListenerReturnsAfterTheRunningCallback ReplacingTablesUnderManyEngineThreads JoinIsAnsweredFromTheEnginesThread"
   "capi/tests lumo_c_listenerrule_tests"
+  "capi/tests lumo_c_holder_tests --gtest_filter=ListenerHolderTest.*"
 )
 SMALL_WIN32_SUITES=("tests lumo_windows_tests --gtest_filter=ThreadStartsTest.*")
 SMALL_RUNS=${LUMO_SMALL_RUNS:-50}
