@@ -31,6 +31,7 @@
 #                          dlopen and Python hosts from the install with its test kit
 #                          (tests/package/hosts-from-install.sh), and a host that takes the source
 #                          tree in through add_subdirectory
+#                          and, last, the README's snippets built and run as written (tests/package/readme-snippets.sh)
 #   ./dev.sh test-c-hosts  the C interface's hosts: the Python ctypes session (preset dev), then
 #                          lumo-c-host built with clang-cl for the Microsoft ABI, under wine on the
 #                          production chain (preset win32-msabi)
@@ -567,6 +568,7 @@ check_package() {
   check_example_host "$work/product" "$work"
   mkdir "$work/hosts" && tests/package/hosts-from-install.sh "$work/product" "$work/hosts"
   check_subdirectory_host "$work/subdirectory"
+  mkdir "$work/readme" && tests/package/readme-snippets.sh "$work/readme"
   echo "dev.sh: plain build, install, production host, example host, hosts from the install and add_subdirectory host all passed"
 }
 

@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# Builds and runs what the README shows, so that the README cannot drift from the
+# code. Every fenced block whose fence follows a line <!-- snippet: NAME --> is
+# written to WORK/snippets/NAME, and each is used as written:
+#
+#   first_host.cpp, CMakeLists.txt  the first host, put into $HOME/first-host
+#   first-host.sh                   its commands, run from the clone with HOME=WORK/home:
+#                                   an install with the test kit into $HOME/lumo, the host's
+#                                   configure, build and run; the run's last lines must be
+#   first-host.out                  the output the README shows. The host is then built once
+#                                   more with -Wall -Wextra -Wpedantic -Werror.
+#   plain-install.sh                the ordinary CMake build and install, run from the clone
+#                                   with HOME=WORK/plain; the package and its test kit must
+#                                   be there afterwards
+#   c-session.inc                   the C fragment, compiled inside a complete C host
+#                                   (tests/package/readme/ReadmeCSession.c as host.c) by
+#   c-pkg-config.sh                 the C hosts' cc and pkg-config lines, run as written with
+#                                   P=$HOME/lumo; the host then runs a session on the stand-in
+#   dlopen.inc                      the run-time look-up, compiled and linked inside
+#                                   tests/package/readme/ReadmeDlopen.cpp (not run)
+#   python-session.txt              "$ COMMAND" and its output: COMMAND is run from the clone
+#                                   with P=$HOME/lumo, and its output, the prefix written $P,
+#                                   must be the block's other lines
+#
+# A marker without a fence after it, a name given twice, an unknown name or a
+# missing one fails the check before anything is built; so does a link to a
+# heading or a file that does not exist.
+#
+#   tests/package/readme-snippets.sh WORK [README]   (WORK: an empty scratch folder;
+#                                                     README: default README.md)
+set -euo pipefail
+
+work=$(realpath "$1")
+readme=$(realpath "${2:-$(dirname "${BASH_SOURCE[0]}")/../../README.md}")
+cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+snippets=$work/snippets
+expected=(first_host.cpp CMakeLists.txt first-host.sh first-host.out plain-install.sh c-session.inc
+  c-pkg-config.sh dlopen.inc python-session.txt)
+
+fail() {
+  echo "readme-snippets: $*" >&2
+  exit 1
+}
+
+# Writes each marked block of $readme into $snippets; fails on a marker without a
+# fence after it, on an unfinished block and on a name given twice.
+extract() {
+  mkdir -p "$snippets"
+  awk -v out="$snippets" '
+    function fail(message) { print FILENAME ":" FNR ": " message > "/dev/stderr"; failed = 1; exit 1 }
+    inside && $0 == indent "```" { close(file); inside = 0; next }
+    inside {
+      if ($0 != "" && substr($0, 1, length(indent)) != indent) fail("a line of snippet " name " leaves its block")
+      print substr($0, length(indent) + 1) > file
+      next
+    }
+    pending != "" {
+      if (!match($0, /^ *```/)) fail("<!-- snippet: " pending " --> is not followed by a fenced block")
+      indent = substr($0, 1, RLENGTH - 3); name = pending; pending = ""
+      file = out "/" name; inside = 1; printf "" > file
+      next
+    }
+    /^ *<!-- snippet: [^ ]+ -->$/ {
+      pending = $3
+      if (pending in seen) fail("snippet " pending " is marked twice")
+      seen[pending] = 1
+    }
+    END {
+      if (failed) exit 1
+      if (inside) fail("the block of snippet " name " has no closing fence")
+      if (pending != "") fail("<!-- snippet: " pending " --> ends the file")
+    }
+  ' "$readme"
+  local name found
+  for name in "${expected[@]}"; do
+    [[ -f "$snippets/$name" ]] || fail "$readme marks no snippet $name"
+  done
+  for found in "$snippets"/*; do
+    name=$(basename "$found")
+    [[ " ${expected[*]} " == *" $name "* ]] || fail "$readme marks a snippet $name that nothing checks"
+  done
+  echo "readme-snippets: extracted ${expected[*]} from $readme"
+}
+
+# Every link to a heading names one of the README's headings (as GitHub spells
+# their anchors), and every link to a file names one of the clone's.
+check_links() {
+  local anchors target missing=()
+  anchors=$(sed -n -E 's/^#+ //p' "$readme" | tr '[:upper:]' '[:lower:]' | sed -E 's/[^a-z0-9 _-]//g; s/ /-/g')
+  while read -r target; do
+    case "$target" in
+      '#'*) grep -qxF -- "${target#'#'}" <<<"$anchors" || missing+=("$target") ;;
+      http://* | https://*) ;;
+      *) [[ -e "$target" ]] || missing+=("$target") ;;
+    esac
+  done < <(grep -oE '\]\([^)]+\)' "$readme" | sed -E 's/^\]\((.*)\)$/\1/' | sort -u)
+  ((${#missing[@]} == 0)) || fail "$readme links to no heading or file: ${missing[*]}"
+  echo "readme-snippets: every link of $readme names a heading or a file"
+}
+
+# The first host, with the README's commands run as written.
+check_first_host() {
+  local home=$work/home log=$work/first-host.log shown
+  mkdir -p "$home/first-host"
+  cp "$snippets/first_host.cpp" "$snippets/CMakeLists.txt" "$home/first-host/"
+  echo "readme-snippets: running the first host's commands with HOME=$home:" && cat "$snippets/first-host.sh"
+  if ! (HOME=$home bash -euo pipefail "$snippets/first-host.sh") 2>&1 | tee "$log"; then
+    fail "the first host's commands failed"
+  fi
+  shown=$(wc -l <"$snippets/first-host.out")
+  if ! diff <(tail -n "$shown" "$log") "$snippets/first-host.out"; then
+    fail "the first host's output (<) is not what the README shows (>)"
+  fi
+  cmake -S "$home/first-host" -B "$work/first-host-strict" -G Ninja -DCMAKE_PREFIX_PATH="$home/lumo" \
+    -DCMAKE_CXX_FLAGS="-Wall -Wextra -Wpedantic -Werror" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+  cmake --build "$work/first-host-strict"
+  echo "readme-snippets: the first host builds as written, warning-free, and prints what the README shows"
+}
+
+# The ordinary CMake build and install, as written.
+check_plain_install() {
+  local home=$work/plain file
+  mkdir -p "$home"
+  (HOME=$home bash -euo pipefail "$snippets/plain-install.sh") || fail "the ordinary CMake build and install failed"
+  for file in lib/cmake/LumoMedia/LumoMediaConfig.cmake lib/cmake/LumoMedia/LumoMediaTestkitTargets.cmake \
+    lib/liblumo_media.so.1 lib/lumo_media/testkit/libOrvoRTCSdk.so; do
+    [[ -e "$home/lumo/$file" ]] || fail "the ordinary CMake install left no $file"
+  done
+  echo "readme-snippets: the ordinary CMake build installs the package and its test kit"
+}
+
+# The C fragment inside a complete host, built by the README's cc and pkg-config lines.
+check_c_session() {
+  local prefix=$1 folder=$work/c
+  mkdir -p "$folder"
+  cp tests/package/readme/ReadmeCSession.c "$folder/host.c"
+  cp "$snippets/c-session.inc" "$folder/readme_session.inc"
+  (cd "$folder" && P=$prefix bash -euo pipefail -x "$snippets/c-pkg-config.sh") || fail "the C hosts' cc line failed"
+  "$folder/host" || fail "the C fragment's session failed"
+  # The same fragment under the strictest warnings.
+  # shellcheck disable=SC2046 # pkg-config prints one word per flag
+  cc -std=c99 -Wall -Wextra -Wpedantic -Werror $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" \
+    pkg-config --cflags lumo_media_c lumo_media_testkit) -fsyntax-only "$folder/host.c"
+  echo "readme-snippets: the C fragment builds as written, warning-free, and runs a session on the stand-in"
+}
+
+# The run-time look-up, compiled and linked.
+check_dlopen() {
+  local prefix=$1 folder=$work/dlopen
+  mkdir -p "$folder"
+  cp tests/package/readme/ReadmeDlopen.cpp "$folder/host.cpp"
+  cp "$snippets/dlopen.inc" "$folder/readme_dlopen.inc"
+  # shellcheck disable=SC2046
+  g++ -std=c++20 -Wall -Wextra -Wpedantic -Werror $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" \
+    pkg-config --cflags lumo_media) "$folder/host.cpp" -o "$folder/host" -ldl
+  echo "readme-snippets: the run-time look-up compiles and links as written"
+}
+
+# The Python session's command, run as written; its output must be the README's.
+check_python() {
+  local prefix=$1 command output
+  command=$(head -n 1 "$snippets/python-session.txt")
+  [[ "$command" == '$ '* ]] || fail "python-session.txt does not start with \"\$ COMMAND\""
+  command=${command#'$ '}
+  echo "readme-snippets: \$ $command (P=$prefix)"
+  output=$(P=$prefix bash -euo pipefail -c "$command") || fail "the Python session failed: $output"
+  output=${output//"$prefix"/\$P}
+  if ! diff <(echo "$output") <(tail -n +2 "$snippets/python-session.txt"); then
+    fail "the Python session's output (<) is not what the README shows (>)"
+  fi
+  echo "readme-snippets: the Python session prints what the README shows"
+}
+
+extract
+check_links
+check_first_host
+check_plain_install
+check_c_session "$work/home/lumo"
+check_dlopen "$work/home/lumo"
+check_python "$work/home/lumo"
+echo "readme-snippets: every snippet of $readme builds and runs as written"
