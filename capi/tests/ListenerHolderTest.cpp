@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -14,6 +13,7 @@
 
 #include "capi/CallGate.h"
 #include "capi/TableListener.h"
+#include "tests/support/Gate.h"
 #include "tests/support/ManagerFixture.h"
 
 namespace tessaro::lumo::capi {
@@ -31,27 +31,6 @@ struct TableListenerTestPeer {
 
 namespace {
 
-// Opened once; Wait() returns once it is open.
-class Latch {
- public:
-  void Open() {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      open_ = true;
-    }
-    opened_.notify_all();
-  }
-  void Wait() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    opened_.wait(lock, [this] { return open_; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable opened_;
-  bool open_ = false;
-};
-
 lumo_event_table TableWithValueEvent(void(LUMO_C_CALL* onValue)(void*, std::int32_t)) {
   lumo_event_table table;
   std::memset(&table, 0, sizeof table);
@@ -65,8 +44,8 @@ struct StayingInside {
   RtcManager manager;
   ListenerHolder holder;
   std::shared_ptr<TableListener> replacement;
-  Latch inside;
-  Latch leave;
+  lumo_test::Gate inside;
+  lumo_test::Gate leave;
   std::atomic<bool> returned{false};
 };
 

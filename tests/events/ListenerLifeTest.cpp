@@ -1,10 +1,8 @@
 // How the manager holds the host's listener: set, replaced, emptied, dropped by
 // the host, dropped while an event is delivered, and kept across Uninit.
-#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <string>
 #include <thread>
@@ -13,6 +11,7 @@
 
 #include "tests/events/RelayFixture.h"
 #include "tests/support/AllocationFailure.h"
+#include "tests/support/Gate.h"
 
 namespace lumo_test {
 namespace {
@@ -145,27 +144,6 @@ TEST_F(ListenerLifeTest, ListenerDroppedDuringItsOperationIsDestroyedAfterItOnTh
   ASSERT_TRUE(destruction.done);
   EXPECT_EQ(destruction.thread, engineThread);
 }
-
-// Opened once; Wait() returns once it is open.
-class Gate {
- public:
-  void Open() {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      open_ = true;
-    }
-    opened_.notify_all();
-  }
-  void Wait() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    opened_.wait(lock, [this] { return open_; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable opened_;
-  bool open_ = false;
-};
 
 TEST_F(ListenerLifeTest, SetListenerFromTwoHostThreadsReturnsWhileAReplacedListenersEventRunsAndItFinishesThere) {
   std::thread::id destroyedOn;
