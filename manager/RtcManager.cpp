@@ -61,7 +61,9 @@ void* RtcManager::DeletingDestructorSlot(unsigned flags) {
   } else {
     this->~RtcManager();
   }
-  return self;
+  // The address only, as Microsoft's scalar deleting destructor returns `this`;
+  // nothing reads through it.
+  return self;  // NOLINT(clang-analyzer-cplusplus.NewDelete)
 }
 
 // NOLINTNEXTLINE(performance-unnecessary-value-param): the host interface fixes the folder as taken by value.
