@@ -28,9 +28,10 @@ class OrvoEngineEventListener {
   ORVO_RTC_API virtual ~OrvoEngineEventListener();
 #else
   // The engine's virtual destructor takes one slot in the Microsoft ABI (its
-  // scalar deleting destructor) and would take two in g++'s. The engine never
-  // deletes its listener, so g++ holds that one slot with this placeholder, which
-  // deletes nothing. Defined in engine/OrvoEngineEventListener.cpp, outside the
+  // scalar deleting destructor, `flags` bit 0 asking to free the memory) and
+  // would take two in g++'s. g++ holds that one slot with this function; the
+  // base's own deletes nothing, and a listener the engine may delete overrides
+  // it (RtcManager does). Defined in engine/OrvoEngineEventListener.cpp, outside the
   // engine library: as the class's first non-inline virtual function it makes
   // every library that compiles that file keep the base's g++ vtable and type
   // information, which an engine built by Microsoft's compiler does not have.
