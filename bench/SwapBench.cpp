@@ -146,6 +146,20 @@ double Percentile(const std::vector<double>& sorted, double fraction) {
   return sorted[at];
 }
 
+// Sets the other of the two listeners through `set`, notes how long that took in
+// `nanoseconds`, and sleeps until `next` moved on by kSwapPeriod.
+void SwapOnce(const SetFunction& set, bool& useFirst, std::chrono::steady_clock::time_point& next,
+              std::vector<double>& nanoseconds) {
+  useFirst = !useFirst;
+  const Host& host = useFirst ? TheSwapping().first : TheSwapping().second;
+  const auto start = std::chrono::steady_clock::now();
+  set(host);
+  const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
+  nanoseconds.push_back(took.count());
+  next += kSwapPeriod;
+  std::this_thread::sleep_until(next);
+}
+
 // Times every `set` while `relayThreads` threads relay through `relay`; one swap
 // per iteration, one every kSwapPeriod.
 void MeasureSwaps(benchmark::State& state, Engine& relay, int relayThreads, const SetFunction& set) {
@@ -156,14 +170,7 @@ void MeasureSwaps(benchmark::State& state, Engine& relay, int relayThreads, cons
     bool useFirst = false;
     auto next = std::chrono::steady_clock::now();
     for (auto _ : state) {
-      useFirst = !useFirst;
-      const Host& host = useFirst ? TheSwapping().first : TheSwapping().second;
-      const auto start = std::chrono::steady_clock::now();
-      set(host);
-      const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
-      nanoseconds.push_back(took.count());
-      next += kSwapPeriod;
-      std::this_thread::sleep_until(next);
+      SwapOnce(set, useFirst, next, nanoseconds);
     }
   }
   std::sort(nanoseconds.begin(), nanoseconds.end());
@@ -347,14 +354,7 @@ void MeasurePreemptedSwaps(benchmark::State& state, Engine& relay, const SetFunc
       bool useFirst = false;
       auto next = std::chrono::steady_clock::now();
       while (nanoseconds.size() < kPreemptedSwaps && std::chrono::steady_clock::now() < deadline) {
-        useFirst = !useFirst;
-        const Host& host = useFirst ? TheSwapping().first : TheSwapping().second;
-        const auto start = std::chrono::steady_clock::now();
-        set(host);
-        const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
-        nanoseconds.push_back(took.count());
-        next += kSwapPeriod;
-        std::this_thread::sleep_until(next);
+        SwapOnce(set, useFirst, next, nanoseconds);
       }
     }
     threads.Park();
