@@ -36,7 +36,7 @@ struct QueuedEvent {
 // Records made only of 32-bit values travel as their words.
 template <typename Record>
 concept ValuesRecord = std::is_same_v<Record, EventRecordA> || std::is_same_v<Record, EventRecordB> ||
-                       std::is_same_v<Record, EventRecordC>;
+    std::is_same_v<Record, EventRecordC>;
 
 template <typename Record>
 concept TextRecord = std::is_same_v<Record, TextEventRecordA> || std::is_same_v<Record, TextEventRecordB>;

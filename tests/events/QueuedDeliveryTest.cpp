@@ -252,8 +252,8 @@ TEST_F(QueuedDeliveryTest, HandlersMayCallTheManagerDispatchAndSwap) {
   EXPECT_EQ(first->heard.load(), 1);
   EXPECT_EQ(result.delivered, 1);
   EXPECT_EQ(result.discarded, 1U);  // the swap came within this dispatch
-  EXPECT_FALSE(Calls().empty());  // the view reached the engine
-  Fire(3);  // now on this (engine) thread, directly
+  EXPECT_FALSE(Calls().empty());    // the view reached the engine
+  Fire(3);                          // now on this (engine) thread, directly
   EXPECT_EQ(next->Values(), std::vector<int>{3});
 }
 
@@ -346,11 +346,21 @@ TEST_P(QueuedStressTest, EveryEventIsDeliveredDroppedOrDiscardedOnce) {
     drain(*queuedA);
     drain(*queuedB);
     switch (round % 5) {
-      case 0: manager->SetListener(queuedB); break;
-      case 1: queuedA->SetTarget(round % 2 == 0 ? targetA : targetB); break;
-      case 2: manager->SetListener(direct); break;
-      case 3: manager->SetListener(queuedA); break;
-      default: queuedB->SetTarget(targetB); break;
+      case 0:
+        manager->SetListener(queuedB);
+        break;
+      case 1:
+        queuedA->SetTarget(round % 2 == 0 ? targetA : targetB);
+        break;
+      case 2:
+        manager->SetListener(direct);
+        break;
+      case 3:
+        manager->SetListener(queuedA);
+        break;
+      default:
+        queuedB->SetTarget(targetB);
+        break;
     }
   }
   for (std::thread& thread : engine) {
