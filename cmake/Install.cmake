@@ -32,14 +32,20 @@ if(NOT WIN32)
 endif()
 
 # Headers a host includes, by their source-tree names. events/internal/ListenerSlot.h is
-# internal: RtcManager.h needs it for a field's type only.
+# internal: RtcManager.h needs it for a field's type only. QueuedListener.h is
+# header-only; its internal/ headers come with it.
 set(LUMO_PUBLIC_HEADERS
     entry/LumoMedia.h
     manager/RtcMediaManager.h
     manager/RtcManager.h
     events/RtcMediaEventListener.h
     events/RtcMediaEventListenerBase.h
+    events/QueuedListener.h
+    events/internal/Enqueuer.h
+    events/internal/EventQueue.h
     events/internal/ListenerSlot.h
+    events/internal/QueuedEvent.h
+    events/internal/WakeSignal.h
     engine/OrvoEngine.h
     engine/OrvoEngineEventListener.h
     engine/OrvoExport.h
