@@ -18,7 +18,7 @@
 
 static lumo_media* media;
 static DWORD ui_thread;
-static int events, failures;
+static int events, failures, messages;
 
 static void check(int ok, const char* what) {
   if (!ok) {
@@ -58,6 +58,7 @@ static void dispatch(const char* woken_by) {
 
 static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
   if (message == EVENTS_WAITING) {
+    ++messages;
     dispatch("the window message");
     return 0;
   }
@@ -117,6 +118,16 @@ int main(void) {
       check(0, "MsgWaitForMultipleObjects");
     }
   }
+  {
+    /* The message is posted before the queue can be drained: it is here by now,
+     * whichever of the two woke the loop. */
+    MSG message;
+    while (PeekMessageW(&message, NULL, 0, 0, PM_REMOVE)) {
+      DispatchMessageW(&message);
+    }
+  }
+  check(messages >= 1, "the window received the message");
+  printf("loop  -> %d window message(s) received\n", messages);
   CloseHandle(waiting);
   simc_stop_engine_threads();
   lumo_set_listener(media, NULL, NULL);

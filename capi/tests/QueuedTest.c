@@ -364,8 +364,7 @@ int main(int argc, char** argv) {
                                 handlers_join_show_the_remote_view_and_swap_from_inside, NULL};
   cases[count++] = (check_case){"DispatchFromAnEngineThreadCallbackIsRefused",
                                 dispatch_from_an_engine_thread_callback_is_refused, NULL};
-  cases[count++] =
-      (check_case){"ASecondDispatchingThreadIsToldBusy", a_second_dispatching_thread_is_told_busy, NULL};
+  cases[count++] = (check_case){"ASecondDispatchingThreadIsToldBusy", a_second_dispatching_thread_is_told_busy, NULL};
   cases[count++] = (check_case){"BadDispatchesAreRefused", bad_dispatches_are_refused, NULL};
   for (i = 0; i < COUNT(kBadTables); ++i) {
     snprintf(names[i], sizeof names[i], "BadTablesAreRefusedAndKeepTheListener/%s", kBadTables[i].name);
