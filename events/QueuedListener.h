@@ -70,8 +70,10 @@ class QueuedListener final : private internal::QueueHolder, public internal::Enq
   // The host's thread. Waits up to `timeout` (kWaitForever: without limit; 0:
   // not at all) for an event, then delivers up to `maxEvents` queued events to
   // the target. Throws std::invalid_argument for maxEvents < 1 or a timeout
-  // below -1 ms. An exception thrown by the target leaves Dispatch(); that event
-  // is gone, the others stay queued. Without a target (SetTarget(nullptr)) it
+  // below -1 ms. Events are taken from the queue up to 64 at a time. An
+  // exception thrown by the target leaves Dispatch(); that event is gone, and so
+  // are the others taken with it (counted as discarded), the rest stay queued.
+  // Without a target (SetTarget(nullptr)) it
   // returns kNoTarget at once. The counts of dropped and discarded events are
   // those since the previous Dispatch().
   DispatchResult Dispatch(int maxEvents, std::chrono::milliseconds timeout) {

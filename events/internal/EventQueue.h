@@ -17,11 +17,15 @@
 //     of target discards and counts the queued events, and events pushed for an
 //     older generation afterwards are discarded and counted too.
 //  4. One thread dispatches at a time (dispatchMutex_, tried, never waited for).
-//  5. running_ is true while a delivery taken under generation runningGeneration_
-//     runs, with the lock released.
+//  5. running_ is true while a batch taken under generation runningGeneration_
+//     is delivered, with the lock released. A dispatch moves up to kBatch events
+//     out of the ring at once (one lock hold for all of them); they stay counted
+//     in bytes_ until delivered, and each is delivered only while
+//     currentGeneration_ is still the batch's.
 // The counts are handed to the next Dispatch() and restart at 0.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -125,7 +129,8 @@ class EventQueue {
   // `deliver(target, event)`, which answers whether the event was delivered (a
   // refused one counts as discarded). The lock is not held while delivering, so a
   // delivery may push, dispatch (kNested) or switch the target. An exception
-  // from `deliver` leaves here; that event is gone, the rest stay queued.
+  // from `deliver` leaves here; that event and the rest of its batch (up to 63
+  // taken with it) are gone and counted as discarded, the others stay queued.
   template <typename DeliverFunction>
   DispatchResult Dispatch(int maxEvents, std::chrono::milliseconds timeout, DeliverFunction&& deliver) {
     if (maxEvents < 1) {
@@ -152,12 +157,9 @@ class EventQueue {
     }
     int taken = 0;
     while (taken < maxEvents && count_ > 0 && target_ != nullptr) {
-      ++taken;
-      if (DeliverFirstLocked(lock, deliver)) {
-        ++result.delivered;
-      } else {
-        ++discarded_;
-      }
+      const std::size_t batch = TakeBatchLocked(static_cast<std::size_t>(maxEvents - taken));
+      taken += static_cast<int>(batch);
+      result.delivered += DeliverBatchLocked(lock, batch, deliver);
     }
     result.dropped = std::exchange(dropped_, 0);
     result.discarded = std::exchange(discarded_, 0);
@@ -185,6 +187,7 @@ class EventQueue {
     }
     previous = std::exchange(target_, std::move(target));
     ++generation_;
+    currentGeneration_.store(generation_, std::memory_order_release);
     available_.notify_all();
     return generation_;
   }
@@ -262,20 +265,78 @@ class EventQueue {
     }
   }
 
-  // Takes the first event and delivers it with the lock released.
-  template <typename DeliverFunction>
-  bool DeliverFirstLocked(std::unique_lock<std::mutex>& lock, DeliverFunction& deliver) {
-    QueuedEvent event = std::move(storage_.slots[head_]);
-    head_ = SlotIndex(1);
-    bytes_ -= event.bytes;
-    if (--count_ == 0) {
+  // Moves up to `most` of the first queued events (and kBatch at most) into
+  // batch_, so that producers wait for the lock once per batch rather than once
+  // per event. Their bytes still count until the batch is delivered.
+  std::size_t TakeBatchLocked(std::size_t most) {
+    const std::size_t taken = std::min({most, kBatch, count_});
+    for (std::size_t k = 0; k < taken; ++k) {
+      batch_[k] = std::move(storage_.slots[head_]);
+      head_ = SlotIndex(1);
+    }
+    count_ -= taken;
+    if (count_ == 0) {
       signal_.Clear();
     }
-    running_ = true;
-    runningGeneration_ = generation_;
-    const RunningScope running(*this, lock, target_);
-    return deliver(*running.target, event);
+    return taken;
   }
+
+  // Delivers batch_'s first `size` events with the lock released, each only
+  // while the target is still the one they were taken for (a switch during the
+  // batch discards the rest). Returns how many were delivered; the others count
+  // as discarded. An exception from `deliver` discards the rest and leaves.
+  template <typename DeliverFunction>
+  int DeliverBatchLocked(std::unique_lock<std::mutex>& lock, std::size_t size, DeliverFunction& deliver) {
+    const std::uint64_t generation = generation_;
+    BatchProgress progress{size, 0, 0, 0};
+    for (std::size_t k = 0; k < size; ++k) {
+      progress.bytes += batch_[k].bytes;
+    }
+    running_ = true;
+    runningGeneration_ = generation;
+    const BatchEnd end(*this, progress);               // runs last, with the lock taken again
+    const RunningScope running(*this, lock, target_);  // releases the lock meanwhile
+    while (progress.handled < size) {
+      QueuedEvent& event = batch_[progress.handled++];
+      if (currentGeneration_.load(std::memory_order_acquire) == generation) {
+        // A delivery that throws counts as delivered: the host had it.
+        ++progress.delivered;
+        if (!deliver(*running.target, event)) {
+          --progress.delivered;
+        }
+      }
+      Empty(event);
+    }
+    return static_cast<int>(progress.delivered);
+  }
+
+  struct BatchProgress {
+    std::size_t size;
+    std::size_t bytes;
+    std::size_t handled;
+    std::size_t delivered;
+  };
+
+  // After a batch, with the lock taken again: its bytes leave the count, and
+  // what was not delivered (also after a delivery that threw) is emptied and
+  // counted as discarded.
+  class BatchEnd {
+   public:
+    BatchEnd(EventQueue& queue, const BatchProgress& progress) : queue_(queue), progress_(progress) {}
+    ~BatchEnd() {
+      for (std::size_t k = progress_.handled > 0 ? progress_.handled - 1 : 0; k < progress_.size; ++k) {
+        Empty(queue_.batch_[k]);
+      }
+      queue_.bytes_ -= progress_.bytes;
+      queue_.discarded_ += progress_.size - progress_.delivered;
+    }
+    BatchEnd(const BatchEnd&) = delete;
+    BatchEnd& operator=(const BatchEnd&) = delete;
+
+   private:
+    EventQueue& queue_;
+    const BatchProgress& progress_;
+  };
 
   // Releases the lock for one delivery and takes it back after, whatever happens.
   // Its reference to the target goes before the lock is taken again: the last
@@ -302,7 +363,14 @@ class EventQueue {
     std::unique_lock<std::mutex>& lock_;
   };
 
-  std::mutex mutex_;
+  // Events a dispatch takes out of the ring at a time.
+  static constexpr std::size_t kBatch = 64;
+  static constexpr std::size_t kCacheLine = 64;
+
+  // Three groups on cache lines of their own: the producers' state under
+  // mutex_, the dispatcher's own, and (past the end) whatever the queue is
+  // embedded in, which producers read on every event.
+  alignas(kCacheLine) std::mutex mutex_;
   std::condition_variable available_;  // an event was queued, or the target changed
   std::condition_variable finished_;   // a delivery ended
   Storage storage_;
@@ -312,12 +380,15 @@ class EventQueue {
   std::uint64_t dropped_ = 0;
   std::uint64_t discarded_ = 0;
   std::uint64_t generation_ = 1;
+  // generation_, for the dispatcher between the events of a batch.
+  std::atomic<std::uint64_t> currentGeneration_{1};
+  std::vector<QueuedEvent> batch_ = std::vector<QueuedEvent>(kBatch);
   std::uint64_t runningGeneration_ = 0;
   bool running_ = false;
   std::shared_ptr<RtcMediaEventListener> target_;
   WakeSignal signal_;
 
-  std::mutex dispatchMutex_;
+  alignas(kCacheLine) std::mutex dispatchMutex_;
   std::atomic<std::thread::id> dispatcher_{};
 };
 

@@ -257,6 +257,22 @@ TEST_F(QueuedDeliveryTest, HandlersMayCallTheManagerDispatchAndSwap) {
   EXPECT_EQ(next->Values(), std::vector<int>{3});
 }
 
+TEST_F(QueuedDeliveryTest, AThrowingTargetLeavesDispatchAndTheRestIsCounted) {
+  auto throwing = std::make_shared<CallingListener>([] { throw std::runtime_error("host"); });
+  auto queued = std::make_shared<QueuedListener>(throwing);
+  manager->SetListener(queued);
+  for (int k = 0; k < 3; ++k) {
+    Fire(k);
+  }
+  EXPECT_THROW(queued->Dispatch(10, kNoWait), std::runtime_error);
+  Fire(3);
+  const auto result = queued->Dispatch(10, kNoWait);
+  EXPECT_EQ(result.discarded, 2U);  // taken with the throwing one
+  EXPECT_EQ(result.delivered, 1);
+  EXPECT_EQ(throwing->heard.load(), 2);
+  EXPECT_EQ(queued->Held().second, 0U);
+}
+
 TEST_F(QueuedDeliveryTest, ASecondDispatcherIsToldBusyAtOnce) {
   Gate inside, release;
   auto blocking = std::make_shared<CallingListener>([&] {
