@@ -104,9 +104,7 @@ template <typename Side>
 }
 
 void QueuedRelayLibrary(benchmark::State& state) { FireAndDrain(state, TheQueues().manager, *TheQueues().queued); }
-void QueuedRelayBaseline(benchmark::State& state) {
-  FireAndDrain(state, TheQueues().copying, TheQueues().copying);
-}
+void QueuedRelayBaseline(benchmark::State& state) { FireAndDrain(state, TheQueues().copying, TheQueues().copying); }
 
 // ---- Latency from the engine's call to the handler's start ----
 
