@@ -225,6 +225,7 @@ void Drain(benchmark::State& state, Engine& engine, Side& side) {
     }
     const auto start = Clock::now();
     std::vector<std::thread> producers;
+    producers.reserve(kProducers);
     for (int p = 0; p < kProducers; ++p) {
       producers.emplace_back([&] {
         for (int k = 0; k < kDrainEvents; ++k) {

@@ -47,7 +47,7 @@ namespace tessaro::lumo::internal {
 // How much an EventQueue holds; both must be above 0.
 struct QueueCapacity {
   static constexpr std::size_t kDefaultEvents = 1024;
-  static constexpr std::size_t kDefaultBytes = 1024 * 1024;
+  static constexpr std::size_t kDefaultBytes = std::size_t{1024} * 1024;
 
   std::size_t events = kDefaultEvents;
   // Bytes of owned texts and entry lists.

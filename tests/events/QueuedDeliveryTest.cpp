@@ -25,7 +25,6 @@ namespace lumo_test {
 namespace {
 
 using tessaro::lumo::QueuedListener;
-using tessaro::lumo::RtcMediaEventListener;
 using Status = QueuedListener::DispatchStatus;
 using std::chrono::milliseconds;
 
@@ -129,7 +128,7 @@ struct CapacityCase {
 
 const CapacityCase kCapacities[] = {
     {"EventsCapStopsTheFourth", {3, 1 << 20}, "t", 10, 3},
-    {"BytesCapStopsTheFourth", {100, 3 * 40}, std::string(40, 'x'), 10, 3},
+    {"BytesCapStopsTheFourth", {100, 120}, std::string(40, 'x'), 10, 3},
     {"EmptyTextsCountNoBytes", {8, 1}, "", 10, 8},
     {"OneEventBiggerThanTheBytes", {8, 10}, std::string(11, 'y'), 4, 0},
 };
