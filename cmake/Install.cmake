@@ -31,8 +31,8 @@ if(NOT WIN32)
   set_target_properties(lumo_media PROPERTIES INSTALL_RPATH "$ORIGIN;$ORIGIN/${LUMO_TESTKIT_SUBDIR}")
 endif()
 
-# Headers a host includes, by their source-tree names. events/internal/ListenerSlot.h is
-# internal: RtcManager.h needs it for a field's type only.
+# Headers a host includes, by their source-tree names. events/internal/ holds internal
+# headers: RtcManager.h needs them for a field's type only.
 set(LUMO_PUBLIC_HEADERS
     entry/LumoMedia.h
     manager/RtcMediaManager.h
@@ -40,6 +40,8 @@ set(LUMO_PUBLIC_HEADERS
     events/RtcMediaEventListener.h
     events/RtcMediaEventListenerBase.h
     events/internal/ListenerSlot.h
+    events/internal/SharedReaderRecords.h
+    events/internal/ThreadReaderRecords.h
     engine/OrvoEngine.h
     engine/OrvoEngineEventListener.h
     engine/OrvoExport.h
