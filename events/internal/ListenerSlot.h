@@ -67,9 +67,11 @@
 //
 // LIVENESS. A reader never waits for another reader or for a writer: it marks
 // its own record or claims a free one, and the records' pool grows when none is
-// free. That growth is the only allocation of an engine thread here; only when it
-// fails for lack of memory does a reader yield and look again. Set() never waits
-// for a reader: it scans the records once and leaves marked nodes retired.
+// free. That growth, and with thread records the C library's note of a thread's
+// exit hook at its first Lock(), are the only allocations of an engine thread
+// here; only when growth fails for lack of memory does a reader yield and look
+// again. Set() never waits for a reader: it scans the records once and leaves
+// marked nodes retired.
 //
 // A reader whose lock of the reference fails while the active node changed
 // under it (Set() swapped and the host dropped the old listener at once) looks
