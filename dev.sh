@@ -222,7 +222,7 @@ SMALL_SUITES=(
   "tests lumo_simengine_tests --gtest_filter=Behaviour*:ControlTest.BehaviourAnswersEnterChannelFromAnEngineThread"
   "capi/tests lumo_c_events_tests SetListenerReturnsAfterTheRunningCallback ReplacingTablesUnderManyEngineThreads JoinIsAnsweredFromTheEnginesThread"
   "capi/tests lumo_c_listenerrule_tests"
-  "capi/tests lumo_c_queued_tests ASecondDispatchingThreadIsToldBusy HandlersJoinShowTheRemoteViewAndSwapFromInside"
+  "capi/tests lumo_c_queued_tests ASecondDispatchingThreadIsToldBusy HandlersJoinShowTheRemoteViewAndSwapFromInside QueuedAndEngineThreadTablesUnderManyEngineThreads"
   "capi/tests lumo_c_holder_tests --gtest_filter=ListenerHolderTest.*"
 )
 SMALL_WIN32_SUITES=("tests lumo_windows_tests --gtest_filter=ThreadStartsTest.*")

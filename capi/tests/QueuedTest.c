@@ -297,6 +297,95 @@ static void a_second_dispatching_thread_is_told_busy(const void* data) {
   recorder_destroy(&host);
 }
 
+/* ---- Many engine threads while the host dispatches and switches modes ---- */
+
+enum { kStressThreads = 64, kStressEvents = 200, kStressRounds = 300 };
+
+typedef struct stress_host {
+  pthread_mutex_t lock;
+  long heard;
+  long off_thread; /* queued callbacks that ran elsewhere than on the host's thread */
+  int queued;
+} stress_host;
+
+static stress_host stress_hosts[3];
+static pthread_t stress_thread;
+
+static void LUMO_C_CALL stress_value(void* user, int32_t a) {
+  stress_host* self = (stress_host*)user;
+  pthread_mutex_lock(&self->lock);
+  ++self->heard;
+  self->off_thread += self->queued && !pthread_equal(pthread_self(), stress_thread);
+  self->off_thread += a != -81; /* wrong data counts too */
+  pthread_mutex_unlock(&self->lock);
+}
+
+static void* stress_fire(void* unused) {
+  int k;
+  (void)unused;
+  for (k = 0; k < kStressEvents; ++k) {
+    simc_fire_event("ValueEvent");
+  }
+  return NULL;
+}
+
+static void queued_and_engine_thread_tables_under_many_engine_threads(const void* data) {
+  lumo_event_table tables[3];
+  pthread_t threads[kStressThreads];
+  long heard = 0, off_thread = 0;
+  uint64_t lost = 0;
+  int i;
+  (void)data;
+  fixture_engine();
+  stress_thread = pthread_self();
+  for (i = 0; i < 3; ++i) {
+    memset(&tables[i], 0, sizeof tables[i]);
+    tables[i].size = sizeof tables[i];
+    tables[i].on_value_event = stress_value;
+    pthread_mutex_init(&stress_hosts[i].lock, NULL);
+    stress_hosts[i].heard = stress_hosts[i].off_thread = 0;
+    stress_hosts[i].queued = i != 1;
+    if (stress_hosts[i].queued) {
+      tables[i].delivery = LUMO_DELIVERY_QUEUED;
+      tables[i].queue_events = 64 << i;
+      tables[i].queue_bytes = 1000;
+    }
+  }
+  CHECK_INT(lumo_set_listener(fixture_media(), &tables[0], &stress_hosts[0]), LUMO_OK);
+  for (i = 0; i < kStressThreads; ++i) {
+    pthread_create(&threads[i], NULL, stress_fire, NULL);
+  }
+  for (i = 0; i < kStressRounds; ++i) {
+    lumo_dispatch_counts counts;
+    const lumo_status status = lumo_dispatch_events(fixture_media(), 32, 0, &counts);
+    CHECK(status == LUMO_OK || status == LUMO_ERROR_NOT_QUEUED);
+    lost += counts.dropped + counts.discarded;
+    CHECK_INT(lumo_set_listener(fixture_media(), &tables[i % 3], &stress_hosts[i % 3]), LUMO_OK);
+  }
+  for (i = 0; i < kStressThreads; ++i) {
+    pthread_join(threads[i], NULL);
+  }
+  CHECK_INT(lumo_set_listener(fixture_media(), &tables[0], &stress_hosts[0]), LUMO_OK);
+  for (;;) {
+    lumo_dispatch_counts counts;
+    CHECK_INT(lumo_dispatch_events(fixture_media(), 1000, 0, &counts), LUMO_OK);
+    lost += counts.dropped + counts.discarded;
+    if (counts.delivered == 0 && counts.dropped == 0 && counts.discarded == 0) {
+      break;
+    }
+  }
+  lumo_set_listener(fixture_media(), NULL, NULL);
+  for (i = 0; i < 3; ++i) {
+    heard += stress_hosts[i].heard;
+    off_thread += stress_hosts[i].off_thread;
+    pthread_mutex_destroy(&stress_hosts[i].lock);
+  }
+  CHECK_INT(off_thread, 0);
+  /* An event racing a switch away from an engine-thread table may be dropped
+   * uncounted (no callback of a replaced table starts); none is heard twice. */
+  CHECK(heard + (long)lost <= (long)kStressThreads * kStressEvents);
+}
+
 /* ---- Bad inputs ---- */
 
 typedef struct bad_table_case {
@@ -366,6 +455,8 @@ int main(int argc, char** argv) {
                                 dispatch_from_an_engine_thread_callback_is_refused, NULL};
   cases[count++] = (check_case){"ASecondDispatchingThreadIsToldBusy", a_second_dispatching_thread_is_told_busy, NULL};
   cases[count++] = (check_case){"BadDispatchesAreRefused", bad_dispatches_are_refused, NULL};
+  cases[count++] = (check_case){"QueuedAndEngineThreadTablesUnderManyEngineThreads",
+                                queued_and_engine_thread_tables_under_many_engine_threads, NULL};
   for (i = 0; i < COUNT(kBadTables); ++i) {
     snprintf(names[i], sizeof names[i], "BadTablesAreRefusedAndKeepTheListener/%s", kBadTables[i].name);
     cases[count++] = (check_case){names[i], bad_tables_are_refused_and_keep_the_listener, &kBadTables[i]};
