@@ -143,15 +143,15 @@ void ListenerHolder::Replace(RtcManager& manager, std::shared_ptr<TableListener>
   std::shared_ptr<RtcMediaEventListener> previousRegistration;
   std::shared_ptr<internal::Enqueuer> enqueuer;
   if (queued.has_value() && listener != nullptr) {
-    enqueuer = std::make_shared<internal::Enqueuer>(queue_, internal::EventQueue::kAnyGeneration);
+    enqueuer = std::make_shared<internal::Enqueuer>(*queue_, internal::EventQueue::kAnyGeneration);
   }
   std::unique_lock<std::mutex> lock(mutex_);
   std::shared_ptr<RtcMediaEventListener> registration = listener;
   if (enqueuer != nullptr) {
-    enqueuer->Bind(queue_.SwitchTarget(listener, &*queued, previousTarget));
+    enqueuer->Bind(queue_->SwitchTarget(listener, &*queued, previousTarget));
     registration = enqueuer;
   } else {
-    queue_.SwitchTarget(nullptr, nullptr, previousTarget);
+    queue_->SwitchTarget(nullptr, nullptr, previousTarget);
   }
   manager.SetListener(registration);
   previousRegistration = std::exchange(registration_, std::move(registration));

@@ -111,8 +111,6 @@ class TableListener final : public RtcMediaEventListener {
 // that table asked for it.
 class ListenerHolder {
  public:
-  ListenerHolder() : queue_(internal::QueueCapacity{}) {}
-
   // Registers `listener` (empty: none) with the manager and keeps it, then retires
   // the previous table. With `queued`, the table is the queue's target and the
   // manager's listener queues its events; `queued` becomes the queue's ring and
@@ -127,7 +125,7 @@ class ListenerHolder {
                std::optional<internal::EventQueue::Storage> queued = std::nullopt);
 
   // The queue of queued delivery.
-  internal::EventQueue& Queue() { return queue_; }
+  internal::EventQueue& Queue() { return *queue_; }
 
  private:
   // The first listed table retired as number `upTo` or earlier that may still
@@ -136,7 +134,9 @@ class ListenerHolder {
   // the lock.
   std::shared_ptr<TableListener> FirstCallingRetiredLocked(std::uint64_t upTo, std::shared_ptr<TableListener>& silent);
 
-  internal::EventQueue queue_;
+  // Apart, so that its cache-line alignment stays out of the holder's layout.
+  const std::unique_ptr<internal::EventQueue> queue_ =
+      std::make_unique<internal::EventQueue>(internal::QueueCapacity{});
   std::mutex mutex_;
   std::shared_ptr<TableListener> current_;
   // What the manager holds weakly: current_ itself, or the queue's enqueuer.
