@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -132,6 +133,8 @@ const CapacityCase kCapacities[] = {
     {"EmptyTextsCountNoBytes", {8, 1}, "", 10, 8},
     {"OneEventBiggerThanTheBytes", {8, 10}, std::string(11, 'y'), 4, 0},
 };
+
+void PrintTo(const CapacityCase& test, std::ostream* out) { *out << test.name; }
 
 class QueuedCapacityTest : public QueuedDeliveryTest, public ::testing::WithParamInterface<CapacityCase> {};
 
