@@ -1,13 +1,13 @@
 /* The queued-delivery C fragment of the README's section "Events on the host's own
  * thread", compiled as written inside a complete C host. tests/package/readme-snippets.sh
- * writes the fragment to readme_queued.inc beside a copy of this file named
- * queued.c, builds it with the README's pkg-config flags against an install with
- * its test kit, and runs it.
+ * writes the fragment to readme_queued.inc beside a copy of this file named host.c,
+ * builds it with the README's cc and pkg-config lines against an install with its
+ * test kit, and runs it.
  *
  * This file supplies what the fragment calls the host's own: media, on_join and
- * my_state. After the fragment it starts the engine, joins, sleeps in poll() on the fragment's handle
- * and dispatches; it passes when on_join ran once, on this thread, with 0 for
- * queued-room. */
+ * my_state. After the fragment it starts the engine, joins, sleeps in poll() on
+ * the fragment's handle and dispatches; it passes when on_join ran once, on this
+ * thread, with 0 for queued-room. */
 #define _POSIX_C_SOURCE 200809L
 
 #include <poll.h>
