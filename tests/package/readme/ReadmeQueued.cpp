@@ -63,6 +63,7 @@ int main() {
   ReleaseInstance(manager);
   const bool passed = myListener->calls == 1 && myListener->onHostThread && myListener->result == 0 &&
                       myListener->channel == "queued-room";
-  std::printf("readme queued C++ session: %s\n", passed ? "passed (the listener ran on the dispatching thread)" : "failed");
+  std::printf("readme queued C++ session: %s\n",
+              passed ? "passed (the listener ran on the dispatching thread)" : "failed");
   return passed ? 0 : 1;
 }
