@@ -36,8 +36,7 @@ struct Entry {
 
 // The call as compared: object.operation(arguments), a listener's address as
 // <listener> since it differs from run to run.
-std::string Comparable(std::string_view object, std::string_view operation, std::string_view arguments,
-                       bool isStatic) {
+std::string Comparable(std::string_view object, std::string_view operation, std::string_view arguments, bool isStatic) {
   std::string args(arguments);
   if (operation == "SetEngineEventListener" && args != "null" && args != "0x0") {
     args = "<listener>";
@@ -205,8 +204,8 @@ class Session {
     std::lock_guard lock(mutex_);
     if (next_ < entries_.size()) {
       const Line& line = entries_[next_].line;
-      DifferLocked(At(line) + "recorded " + line.call + ", never reached (" +
-                   std::to_string(entries_.size() - next_) + " recorded lines left)");
+      DifferLocked(At(line) + "recorded " + line.call + ", never reached (" + std::to_string(entries_.size() - next_) +
+                   " recorded lines left)");
     }
     report_.push_back("replay: " + std::to_string(differences_) + " differences");
     return report_;
@@ -237,9 +236,8 @@ class Session {
 
   // Waits until the next entry is a call (every event before it fired) or none is left.
   void WaitForEventsLocked(std::unique_lock<std::mutex>& lock) {
-    const bool reached = moved_.wait_for(lock, kEventWait, [this] {
-      return stopping_ || next_ >= entries_.size() || !entries_[next_].event;
-    });
+    const bool reached = moved_.wait_for(
+        lock, kEventWait, [this] { return stopping_ || next_ >= entries_.size() || !entries_[next_].event; });
     if (!reached) {
       DifferLocked(At(entries_[next_].line) + "recorded " + entries_[next_].line.call +
                    ", not fired: the replay waited for it in vain");
@@ -352,8 +350,8 @@ bool ReplayClearTexts() {
   return session != nullptr && session->clearTexts();
 }
 
-std::optional<RecordedAnswer> Replayed(std::string_view object, std::string_view operation,
-                                       std::string_view arguments, bool isStatic) {
+std::optional<RecordedAnswer> Replayed(std::string_view object, std::string_view operation, std::string_view arguments,
+                                       bool isStatic) {
   Session* session = Active();
   if (session == nullptr) {
     return std::nullopt;

@@ -28,9 +28,9 @@ namespace simengine::detail {
 
 // What the transcript recorded for one call.
 struct RecordedAnswer {
-  std::string outcome;                // the object created ("engine1", "null") or a count
-  std::optional<long long> integer;   // " = <integer>"
-  std::optional<std::string> text;    // " = \"text\""
+  std::string outcome;                                      // the object created ("engine1", "null") or a count
+  std::optional<long long> integer;                         // " = <integer>"
+  std::optional<std::string> text;                          // " = \"text\""
   std::optional<std::pair<std::string, std::string>> item;  // " = {\"first\", \"second\"}"
 
   int Int() const { return static_cast<int>(integer.value_or(0)); }
@@ -44,8 +44,8 @@ bool Replaying();
 bool ReplayClearTexts();
 // The recorded answer of the call `object.operation(arguments)`, or nothing when no
 // replay runs. Reports a difference when the call is not the next recorded one.
-std::optional<RecordedAnswer> Replayed(std::string_view object, std::string_view operation,
-                                       std::string_view arguments, bool isStatic = false);
+std::optional<RecordedAnswer> Replayed(std::string_view object, std::string_view operation, std::string_view arguments,
+                                       bool isStatic = false);
 // The listener now registered on the engine named `engine` (null withdraws it).
 void ReplayListener(const std::string& engine, OrvoRTCSdk::OrvoEngineEventListener* listener);
 // Waits until every event recorded before the next unmade call has been fired.

@@ -120,9 +120,7 @@ template <>
 struct Stored<unsigned char*> {
   Text bytes;
   bool Read(const Value& v) { return bytes.Read(v) && v.kind != Kind::kText; }
-  unsigned char* Get() {
-    return bytes.null ? nullptr : reinterpret_cast<unsigned char*>(bytes.characters.data());
-  }
+  unsigned char* Get() { return bytes.null ? nullptr : reinterpret_cast<unsigned char*>(bytes.characters.data()); }
 };
 
 template <>
@@ -246,8 +244,7 @@ template <typename... Params>
 std::variant<EventFire, std::string> Make(void (OrvoEngineEventListener::*member)(Params...),
                                           const transcript::ValueList& values) {
   if (values.size() != sizeof...(Params)) {
-    return "takes " + std::to_string(sizeof...(Params)) + " arguments, the line has " +
-           std::to_string(values.size());
+    return "takes " + std::to_string(sizeof...(Params)) + " arguments, the line has " + std::to_string(values.size());
   }
   auto stored = std::make_shared<std::tuple<StoredFor<Params>...>>();
   std::size_t failed = 0;

@@ -376,7 +376,8 @@ LineBuilder& LineBuilder::Bytes(const void* data, std::size_t length) {
 
 LineBuilder& LineBuilder::Pointer(const void* pointer) {
   char text[2 + 2 * sizeof(std::uintptr_t) + 1];
-  std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(pointer)));
+  std::snprintf(text, sizeof text, "0x%llx",
+                static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(pointer)));
   return Add(text);
 }
 
@@ -461,7 +462,8 @@ std::variant<Line, std::string> ParseLine(std::string_view text, int number) {
     return line;
   }
   const std::size_t open = body.find('(');
-  const std::optional<std::size_t> close = open == std::string_view::npos ? std::nullopt : ClosingParenthesis(body, open);
+  const std::optional<std::size_t> close =
+      open == std::string_view::npos ? std::nullopt : ClosingParenthesis(body, open);
   if (!close) {
     return std::string("expected a call 'object.Operation(arguments)'");
   }

@@ -90,9 +90,8 @@ void Put(LineBuilder& line, const OrvoRTCSdk::EngineEventRecordC& record);
 void Put(LineBuilder& line, const OrvoRTCSdk::EngineTextEventRecordA& record);
 void Put(LineBuilder& line, const OrvoRTCSdk::EngineTextEventRecordB& record);
 template <typename Enum>
-requires std::is_enum_v<Enum> void Put(LineBuilder& line, Enum value) {
-  line.Int(static_cast<long long>(value));
-}
+requires std::is_enum_v<Enum>
+void Put(LineBuilder& line, Enum value) { line.Int(static_cast<long long>(value)); }
 // OnEntryListEvent's array: [{text="a" flag=1 value1=2 value2=3}, ...]; null as null.
 void PutEntries(LineBuilder& line, const OrvoRTCSdk::EngineEventEntry* entries, int count);
 
@@ -128,8 +127,8 @@ struct Line {
   std::string object;     // engine1, listener1, OrvoEngine, OrvoEngineEventListener
   bool isStatic = false;  // object::operation
   std::string operation;
-  std::string arguments;  // between the parentheses
-  std::string outcome;    // after " -> ", or empty
+  std::string arguments;              // between the parentheses
+  std::string outcome;                // after " -> ", or empty
   std::optional<std::string> answer;  // after " = "
   bool note = false;                  // a "!! " line of the tap
 };

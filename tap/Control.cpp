@@ -39,13 +39,11 @@ void Reset() {
 
 std::vector<std::string> Trace() { return Pass<std::vector<std::string>>("_ZN9simengine5TraceB5cxx11Ev"); }
 
-std::vector<std::string> TakeTrace() {
-  return Pass<std::vector<std::string>>("_ZN9simengine9TakeTraceB5cxx11Ev");
-}
+std::vector<std::string> TakeTrace() { return Pass<std::vector<std::string>>("_ZN9simengine9TakeTraceB5cxx11Ev"); }
 
 void SetResult(const std::string& operation, int result) {
-  Pass<void, const std::string&, int>(
-      "_ZN9simengine9SetResultERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEi", operation, result);
+  Pass<void, const std::string&, int>("_ZN9simengine9SetResultERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEi",
+                                      operation, result);
 }
 
 void SetList(ListKind kind, Items items) {

@@ -206,11 +206,13 @@ OrvoEngineEventListener::~OrvoEngineEventListener() {
 }
 
 void OrvoEngineEventListener::OnJoinChannelResult(int result, const char* channel, int elapsed) {
-  BaseDefault(this, &OrvoEngineEventListener::OnJoinChannelResult, "OnJoinChannelResult", PutArguments{}, result, channel, elapsed);
+  BaseDefault(this, &OrvoEngineEventListener::OnJoinChannelResult, "OnJoinChannelResult", PutArguments{}, result,
+              channel, elapsed);
 }
 
 void OrvoEngineEventListener::OnLeaveChannelResult(int result, OrvoEngineStats stats) {
-  BaseDefault(this, &OrvoEngineEventListener::OnLeaveChannelResult, "OnLeaveChannelResult", PutArguments{}, result, stats);
+  BaseDefault(this, &OrvoEngineEventListener::OnLeaveChannelResult, "OnLeaveChannelResult", PutArguments{}, result,
+              stats);
 }
 
 void OrvoEngineEventListener::OnIgnoredEventA(int a, int b) {
@@ -221,48 +223,78 @@ void OrvoEngineEventListener::OnTextValueEventB(const char* text, int a) {
   BaseDefault(this, &OrvoEngineEventListener::OnTextValueEventB, "OnTextValueEventB", PutArguments{}, text, a);
 }
 
-void OrvoEngineEventListener::OnAudioPublishStateChanged(OrvoEnginePublishState oldState, OrvoEnginePublishState newState, int elapsed, const char* channel) {
-  BaseDefault(this, &OrvoEngineEventListener::OnAudioPublishStateChanged, "OnAudioPublishStateChanged", PutArguments{}, oldState, newState, elapsed, channel);
+void OrvoEngineEventListener::OnAudioPublishStateChanged(OrvoEnginePublishState oldState,
+                                                         OrvoEnginePublishState newState, int elapsed,
+                                                         const char* channel) {
+  BaseDefault(this, &OrvoEngineEventListener::OnAudioPublishStateChanged, "OnAudioPublishStateChanged", PutArguments{},
+              oldState, newState, elapsed, channel);
 }
 
-void OrvoEngineEventListener::OnVideoPublishStateChanged(OrvoEnginePublishState oldState, OrvoEnginePublishState newState, int elapsed, const char* channel) {
-  BaseDefault(this, &OrvoEngineEventListener::OnVideoPublishStateChanged, "OnVideoPublishStateChanged", PutArguments{}, oldState, newState, elapsed, channel);
+void OrvoEngineEventListener::OnVideoPublishStateChanged(OrvoEnginePublishState oldState,
+                                                         OrvoEnginePublishState newState, int elapsed,
+                                                         const char* channel) {
+  BaseDefault(this, &OrvoEngineEventListener::OnVideoPublishStateChanged, "OnVideoPublishStateChanged", PutArguments{},
+              oldState, newState, elapsed, channel);
 }
 
-void OrvoEngineEventListener::OnDualStreamPublishStateChanged(OrvoEnginePublishState oldState, OrvoEnginePublishState newState, int elapsed, const char* channel) {
-  BaseDefault(this, &OrvoEngineEventListener::OnDualStreamPublishStateChanged, "OnDualStreamPublishStateChanged", PutArguments{}, oldState, newState, elapsed, channel);
+void OrvoEngineEventListener::OnDualStreamPublishStateChanged(OrvoEnginePublishState oldState,
+                                                              OrvoEnginePublishState newState, int elapsed,
+                                                              const char* channel) {
+  BaseDefault(this, &OrvoEngineEventListener::OnDualStreamPublishStateChanged, "OnDualStreamPublishStateChanged",
+              PutArguments{}, oldState, newState, elapsed, channel);
 }
 
-void OrvoEngineEventListener::OnScreenSharePublishStateChanged(OrvoEnginePublishState oldState, OrvoEnginePublishState newState, int elapsed, const char* channel) {
-  BaseDefault(this, &OrvoEngineEventListener::OnScreenSharePublishStateChanged, "OnScreenSharePublishStateChanged", PutArguments{}, oldState, newState, elapsed, channel);
+void OrvoEngineEventListener::OnScreenSharePublishStateChanged(OrvoEnginePublishState oldState,
+                                                               OrvoEnginePublishState newState, int elapsed,
+                                                               const char* channel) {
+  BaseDefault(this, &OrvoEngineEventListener::OnScreenSharePublishStateChanged, "OnScreenSharePublishStateChanged",
+              PutArguments{}, oldState, newState, elapsed, channel);
 }
 
-void OrvoEngineEventListener::OnScreenSharePublishStateChangedWithInfo(OrvoEnginePublishState oldState, OrvoEnginePublishState newState, int elapsed, const char* channel, OrvoEngineScreenShareInfo& info) {
-  BaseDefault(this, &OrvoEngineEventListener::OnScreenSharePublishStateChangedWithInfo, "OnScreenSharePublishStateChangedWithInfo", PutArguments{}, oldState, newState, elapsed, channel, info);
+void OrvoEngineEventListener::OnScreenSharePublishStateChangedWithInfo(OrvoEnginePublishState oldState,
+                                                                       OrvoEnginePublishState newState, int elapsed,
+                                                                       const char* channel,
+                                                                       OrvoEngineScreenShareInfo& info) {
+  BaseDefault(this, &OrvoEngineEventListener::OnScreenSharePublishStateChangedWithInfo,
+              "OnScreenSharePublishStateChangedWithInfo", PutArguments{}, oldState, newState, elapsed, channel, info);
 }
 
 void OrvoEngineEventListener::OnTextTwoValuesEventA(const char* text, int a, int b) {
-  BaseDefault(this, &OrvoEngineEventListener::OnTextTwoValuesEventA, "OnTextTwoValuesEventA", PutArguments{}, text, a, b);
+  BaseDefault(this, &OrvoEngineEventListener::OnTextTwoValuesEventA, "OnTextTwoValuesEventA", PutArguments{}, text, a,
+              b);
 }
 
-void OrvoEngineEventListener::OnAudioSubscribeStateChanged(const char* userId, OrvoEngineSubscribeState oldState, OrvoEngineSubscribeState newState, int elapsed, const char* channel) {
-  BaseDefault(this, &OrvoEngineEventListener::OnAudioSubscribeStateChanged, "OnAudioSubscribeStateChanged", PutArguments{}, userId, oldState, newState, elapsed, channel);
+void OrvoEngineEventListener::OnAudioSubscribeStateChanged(const char* userId, OrvoEngineSubscribeState oldState,
+                                                           OrvoEngineSubscribeState newState, int elapsed,
+                                                           const char* channel) {
+  BaseDefault(this, &OrvoEngineEventListener::OnAudioSubscribeStateChanged, "OnAudioSubscribeStateChanged",
+              PutArguments{}, userId, oldState, newState, elapsed, channel);
 }
 
-void OrvoEngineEventListener::OnVideoSubscribeStateChanged(const char* userId, OrvoEngineSubscribeState oldState, OrvoEngineSubscribeState newState, int elapsed, const char* channel) {
-  BaseDefault(this, &OrvoEngineEventListener::OnVideoSubscribeStateChanged, "OnVideoSubscribeStateChanged", PutArguments{}, userId, oldState, newState, elapsed, channel);
+void OrvoEngineEventListener::OnVideoSubscribeStateChanged(const char* userId, OrvoEngineSubscribeState oldState,
+                                                           OrvoEngineSubscribeState newState, int elapsed,
+                                                           const char* channel) {
+  BaseDefault(this, &OrvoEngineEventListener::OnVideoSubscribeStateChanged, "OnVideoSubscribeStateChanged",
+              PutArguments{}, userId, oldState, newState, elapsed, channel);
 }
 
-void OrvoEngineEventListener::OnScreenShareSubscribeStateChanged(const char* userId, OrvoEngineSubscribeState oldState, OrvoEngineSubscribeState newState, int elapsed, const char* channel) {
-  BaseDefault(this, &OrvoEngineEventListener::OnScreenShareSubscribeStateChanged, "OnScreenShareSubscribeStateChanged", PutArguments{}, userId, oldState, newState, elapsed, channel);
+void OrvoEngineEventListener::OnScreenShareSubscribeStateChanged(const char* userId, OrvoEngineSubscribeState oldState,
+                                                                 OrvoEngineSubscribeState newState, int elapsed,
+                                                                 const char* channel) {
+  BaseDefault(this, &OrvoEngineEventListener::OnScreenShareSubscribeStateChanged, "OnScreenShareSubscribeStateChanged",
+              PutArguments{}, userId, oldState, newState, elapsed, channel);
 }
 
-void OrvoEngineEventListener::OnSubscribeStreamTypeChanged(const char* userId, OrvoEngineVideoStreamType oldType, OrvoEngineVideoStreamType newType, int elapsed, const char* channel) {
-  BaseDefault(this, &OrvoEngineEventListener::OnSubscribeStreamTypeChanged, "OnSubscribeStreamTypeChanged", PutArguments{}, userId, oldType, newType, elapsed, channel);
+void OrvoEngineEventListener::OnSubscribeStreamTypeChanged(const char* userId, OrvoEngineVideoStreamType oldType,
+                                                           OrvoEngineVideoStreamType newType, int elapsed,
+                                                           const char* channel) {
+  BaseDefault(this, &OrvoEngineEventListener::OnSubscribeStreamTypeChanged, "OnSubscribeStreamTypeChanged",
+              PutArguments{}, userId, oldType, newType, elapsed, channel);
 }
 
 void OrvoEngineEventListener::OnTextTwoValuesEventB(const char* text, int a, int b) {
-  BaseDefault(this, &OrvoEngineEventListener::OnTextTwoValuesEventB, "OnTextTwoValuesEventB", PutArguments{}, text, a, b);
+  BaseDefault(this, &OrvoEngineEventListener::OnTextTwoValuesEventB, "OnTextTwoValuesEventB", PutArguments{}, text, a,
+              b);
 }
 
 void OrvoEngineEventListener::OnValueEvent(int a) {
@@ -286,7 +318,8 @@ void OrvoEngineEventListener::OnSignalEventB() {
 }
 
 void OrvoEngineEventListener::OnTextFourValuesEvent(const char* text, int a, int b, int c, int d) {
-  BaseDefault(this, &OrvoEngineEventListener::OnTextFourValuesEvent, "OnTextFourValuesEvent", PutArguments{}, text, a, b, c, d);
+  BaseDefault(this, &OrvoEngineEventListener::OnTextFourValuesEvent, "OnTextFourValuesEvent", PutArguments{}, text, a,
+              b, c, d);
 }
 
 void OrvoEngineEventListener::OnThreeValuesEvent(int a, int b, int c) {
@@ -294,27 +327,33 @@ void OrvoEngineEventListener::OnThreeValuesEvent(int a, int b, int c) {
 }
 
 void OrvoEngineEventListener::OnFirstAudioPacketSend(int elapsed) {
-  BaseDefault(this, &OrvoEngineEventListener::OnFirstAudioPacketSend, "OnFirstAudioPacketSend", PutArguments{}, elapsed);
+  BaseDefault(this, &OrvoEngineEventListener::OnFirstAudioPacketSend, "OnFirstAudioPacketSend", PutArguments{},
+              elapsed);
 }
 
 void OrvoEngineEventListener::OnFirstAudioPacketReceived(const char* userId, int elapsed) {
-  BaseDefault(this, &OrvoEngineEventListener::OnFirstAudioPacketReceived, "OnFirstAudioPacketReceived", PutArguments{}, userId, elapsed);
+  BaseDefault(this, &OrvoEngineEventListener::OnFirstAudioPacketReceived, "OnFirstAudioPacketReceived", PutArguments{},
+              userId, elapsed);
 }
 
 void OrvoEngineEventListener::OnFirstRemoteAudioDecoded(const char* userId, int elapsed) {
-  BaseDefault(this, &OrvoEngineEventListener::OnFirstRemoteAudioDecoded, "OnFirstRemoteAudioDecoded", PutArguments{}, userId, elapsed);
+  BaseDefault(this, &OrvoEngineEventListener::OnFirstRemoteAudioDecoded, "OnFirstRemoteAudioDecoded", PutArguments{},
+              userId, elapsed);
 }
 
 void OrvoEngineEventListener::OnFirstVideoPacketSend(OrvoEngineVideoTrack track, int elapsed) {
-  BaseDefault(this, &OrvoEngineEventListener::OnFirstVideoPacketSend, "OnFirstVideoPacketSend", PutArguments{}, track, elapsed);
+  BaseDefault(this, &OrvoEngineEventListener::OnFirstVideoPacketSend, "OnFirstVideoPacketSend", PutArguments{}, track,
+              elapsed);
 }
 
 void OrvoEngineEventListener::OnFirstVideoPacketReceived(const char* userId, OrvoEngineVideoTrack track, int elapsed) {
-  BaseDefault(this, &OrvoEngineEventListener::OnFirstVideoPacketReceived, "OnFirstVideoPacketReceived", PutArguments{}, userId, track, elapsed);
+  BaseDefault(this, &OrvoEngineEventListener::OnFirstVideoPacketReceived, "OnFirstVideoPacketReceived", PutArguments{},
+              userId, track, elapsed);
 }
 
 void OrvoEngineEventListener::OnFirstVideoFrameReceived(const char* userId, OrvoEngineVideoTrack track, int elapsed) {
-  BaseDefault(this, &OrvoEngineEventListener::OnFirstVideoFrameReceived, "OnFirstVideoFrameReceived", PutArguments{}, userId, track, elapsed);
+  BaseDefault(this, &OrvoEngineEventListener::OnFirstVideoFrameReceived, "OnFirstVideoFrameReceived", PutArguments{},
+              userId, track, elapsed);
 }
 
 void OrvoEngineEventListener::OnSignalEventC() {
@@ -342,23 +381,28 @@ void OrvoEngineEventListener::OnUserValueEventB(const char* userId, int a) {
 }
 
 void OrvoEngineEventListener::OnUserVideoEnabled(const char* userId, bool enabled) {
-  BaseDefault(this, &OrvoEngineEventListener::OnUserVideoEnabled, "OnUserVideoEnabled", PutArguments{}, userId, enabled);
+  BaseDefault(this, &OrvoEngineEventListener::OnUserVideoEnabled, "OnUserVideoEnabled", PutArguments{}, userId,
+              enabled);
 }
 
 void OrvoEngineEventListener::OnUserAudioInterruptedBegin(const char* userId) {
-  BaseDefault(this, &OrvoEngineEventListener::OnUserAudioInterruptedBegin, "OnUserAudioInterruptedBegin", PutArguments{}, userId);
+  BaseDefault(this, &OrvoEngineEventListener::OnUserAudioInterruptedBegin, "OnUserAudioInterruptedBegin",
+              PutArguments{}, userId);
 }
 
 void OrvoEngineEventListener::OnUserAudioInterruptedEnded(const char* userId) {
-  BaseDefault(this, &OrvoEngineEventListener::OnUserAudioInterruptedEnded, "OnUserAudioInterruptedEnded", PutArguments{}, userId);
+  BaseDefault(this, &OrvoEngineEventListener::OnUserAudioInterruptedEnded, "OnUserAudioInterruptedEnded",
+              PutArguments{}, userId);
 }
 
 void OrvoEngineEventListener::OnRemoteAudioAccompanyStarted(const char* userId) {
-  BaseDefault(this, &OrvoEngineEventListener::OnRemoteAudioAccompanyStarted, "OnRemoteAudioAccompanyStarted", PutArguments{}, userId);
+  BaseDefault(this, &OrvoEngineEventListener::OnRemoteAudioAccompanyStarted, "OnRemoteAudioAccompanyStarted",
+              PutArguments{}, userId);
 }
 
 void OrvoEngineEventListener::OnRemoteAudioAccompanyFinished(const char* userId) {
-  BaseDefault(this, &OrvoEngineEventListener::OnRemoteAudioAccompanyFinished, "OnRemoteAudioAccompanyFinished", PutArguments{}, userId);
+  BaseDefault(this, &OrvoEngineEventListener::OnRemoteAudioAccompanyFinished, "OnRemoteAudioAccompanyFinished",
+              PutArguments{}, userId);
 }
 
 void OrvoEngineEventListener::OnUserWillResignActive(const char* userId) {
@@ -370,24 +414,28 @@ void OrvoEngineEventListener::OnUserWillBecomeActive(const char* userId) {
 }
 
 void OrvoEngineEventListener::OnUpdateRoleNotify(OrvoEngineClientRole oldRole, OrvoEngineClientRole newRole) {
-  BaseDefault(this, &OrvoEngineEventListener::OnUpdateRoleNotify, "OnUpdateRoleNotify", PutArguments{}, oldRole, newRole);
+  BaseDefault(this, &OrvoEngineEventListener::OnUpdateRoleNotify, "OnUpdateRoleNotify", PutArguments{}, oldRole,
+              newRole);
 }
 
 void OrvoEngineEventListener::OnEntryListEvent(const EngineEventEntry* entries, int count, int a) {
-  BaseDefault(this, &OrvoEngineEventListener::OnEntryListEvent, "OnEntryListEvent",
-              [&](LineBuilder& line) {
-                simengine::transcript::PutEntries(line, entries, count);
-                line.Add(", ").Int(count).Add(", ").Int(a);
-              },
-              entries, count, a);
+  BaseDefault(
+      this, &OrvoEngineEventListener::OnEntryListEvent, "OnEntryListEvent",
+      [&](LineBuilder& line) {
+        simengine::transcript::PutEntries(line, entries, count);
+        line.Add(", ").Int(count).Add(", ").Int(a);
+      },
+      entries, count, a);
 }
 
 void OrvoEngineEventListener::OnTextEvent(const char* text) {
   BaseDefault(this, &OrvoEngineEventListener::OnTextEvent, "OnTextEvent", PutArguments{}, text);
 }
 
-void OrvoEngineEventListener::OnAudioPlayingStateChanged(OrvoEngineAudioPlayingType type, OrvoEngineAudioPlayingErrorCode error) {
-  BaseDefault(this, &OrvoEngineEventListener::OnAudioPlayingStateChanged, "OnAudioPlayingStateChanged", PutArguments{}, type, error);
+void OrvoEngineEventListener::OnAudioPlayingStateChanged(OrvoEngineAudioPlayingType type,
+                                                         OrvoEngineAudioPlayingErrorCode error) {
+  BaseDefault(this, &OrvoEngineEventListener::OnAudioPlayingStateChanged, "OnAudioPlayingStateChanged", PutArguments{},
+              type, error);
 }
 
 void OrvoEngineEventListener::OnAudioEffectFinished(int effectId) {
@@ -395,15 +443,18 @@ void OrvoEngineEventListener::OnAudioEffectFinished(int effectId) {
 }
 
 void OrvoEngineEventListener::OnLastmileDetectResultWithQuality(OrvoEngineNetworkQuality quality) {
-  BaseDefault(this, &OrvoEngineEventListener::OnLastmileDetectResultWithQuality, "OnLastmileDetectResultWithQuality", PutArguments{}, quality);
+  BaseDefault(this, &OrvoEngineEventListener::OnLastmileDetectResultWithQuality, "OnLastmileDetectResultWithQuality",
+              PutArguments{}, quality);
 }
 
 void OrvoEngineEventListener::OnAudioDeviceRecordLevel(int level) {
-  BaseDefault(this, &OrvoEngineEventListener::OnAudioDeviceRecordLevel, "OnAudioDeviceRecordLevel", PutArguments{}, level);
+  BaseDefault(this, &OrvoEngineEventListener::OnAudioDeviceRecordLevel, "OnAudioDeviceRecordLevel", PutArguments{},
+              level);
 }
 
 void OrvoEngineEventListener::OnAudioDevicePlayoutLevel(int level) {
-  BaseDefault(this, &OrvoEngineEventListener::OnAudioDevicePlayoutLevel, "OnAudioDevicePlayoutLevel", PutArguments{}, level);
+  BaseDefault(this, &OrvoEngineEventListener::OnAudioDevicePlayoutLevel, "OnAudioDevicePlayoutLevel", PutArguments{},
+              level);
 }
 
 void OrvoEngineEventListener::OnAudioDevicePlayoutEnd() {
@@ -435,41 +486,54 @@ void OrvoEngineEventListener::OnTextRecordEventB(const EngineTextEventRecordB& r
 }
 
 void OrvoEngineEventListener::OnStartLiveStreamingResult(int result) {
-  BaseDefault(this, &OrvoEngineEventListener::OnStartLiveStreamingResult, "OnStartLiveStreamingResult", PutArguments{}, result);
+  BaseDefault(this, &OrvoEngineEventListener::OnStartLiveStreamingResult, "OnStartLiveStreamingResult", PutArguments{},
+              result);
 }
 
-void OrvoEngineEventListener::OnMediaExtensionMsgReceived(const char* userId, unsigned char* data, unsigned int length) {
-  BaseDefault(this, &OrvoEngineEventListener::OnMediaExtensionMsgReceived, "OnMediaExtensionMsgReceived",
-              [&](LineBuilder& line) { line.Quoted(userId).Add(", ").Bytes(data, length).Add(", ").Unsigned(length); },
-              userId, data, length);
+void OrvoEngineEventListener::OnMediaExtensionMsgReceived(const char* userId, unsigned char* data,
+                                                          unsigned int length) {
+  BaseDefault(
+      this, &OrvoEngineEventListener::OnMediaExtensionMsgReceived, "OnMediaExtensionMsgReceived",
+      [&](LineBuilder& line) { line.Quoted(userId).Add(", ").Bytes(data, length).Add(", ").Unsigned(length); }, userId,
+      data, length);
 }
 
 void OrvoEngineEventListener::OnIgnoredEventB(int a, int b, int c) {
   BaseDefault(this, &OrvoEngineEventListener::OnIgnoredEventB, "OnIgnoredEventB", PutArguments{}, a, b, c);
 }
 
-void OrvoEngineEventListener::OnVideoDeviceStateChanged(const OrvoEngineDeviceInfo& device, OrvoEngineExternalDeviceType type, OrvoEngineExternalDeviceState state) {
-  BaseDefault(this, &OrvoEngineEventListener::OnVideoDeviceStateChanged, "OnVideoDeviceStateChanged", PutArguments{}, device, type, state);
+void OrvoEngineEventListener::OnVideoDeviceStateChanged(const OrvoEngineDeviceInfo& device,
+                                                        OrvoEngineExternalDeviceType type,
+                                                        OrvoEngineExternalDeviceState state) {
+  BaseDefault(this, &OrvoEngineEventListener::OnVideoDeviceStateChanged, "OnVideoDeviceStateChanged", PutArguments{},
+              device, type, state);
 }
 
 void OrvoEngineEventListener::OnDownlinkMessageNotify(const OrvoEngineMessage& message) {
-  BaseDefault(this, &OrvoEngineEventListener::OnDownlinkMessageNotify, "OnDownlinkMessageNotify", PutArguments{}, message);
+  BaseDefault(this, &OrvoEngineEventListener::OnDownlinkMessageNotify, "OnDownlinkMessageNotify", PutArguments{},
+              message);
 }
 
 void OrvoEngineEventListener::OnUplinkMessageResponse(const OrvoEngineMessageResponse& response) {
-  BaseDefault(this, &OrvoEngineEventListener::OnUplinkMessageResponse, "OnUplinkMessageResponse", PutArguments{}, response);
+  BaseDefault(this, &OrvoEngineEventListener::OnUplinkMessageResponse, "OnUplinkMessageResponse", PutArguments{},
+              response);
 }
 
-void OrvoEngineEventListener::OnResolutionChange(const char* userId, OrvoEngineVideoTrack track, int width, int height) {
-  BaseDefault(this, &OrvoEngineEventListener::OnResolutionChange, "OnResolutionChange", PutArguments{}, userId, track, width, height);
+void OrvoEngineEventListener::OnResolutionChange(const char* userId, OrvoEngineVideoTrack track, int width,
+                                                 int height) {
+  BaseDefault(this, &OrvoEngineEventListener::OnResolutionChange, "OnResolutionChange", PutArguments{}, userId, track,
+              width, height);
 }
 
-void OrvoEngineEventListener::OnSnapshotComplete(const char* userId, OrvoEngineVideoTrack track, void* image, int width, int height, bool success) {
-  BaseDefault(this, &OrvoEngineEventListener::OnSnapshotComplete, "OnSnapshotComplete", PutArguments{}, userId, track, image, width, height, success);
+void OrvoEngineEventListener::OnSnapshotComplete(const char* userId, OrvoEngineVideoTrack track, void* image, int width,
+                                                 int height, bool success) {
+  BaseDefault(this, &OrvoEngineEventListener::OnSnapshotComplete, "OnSnapshotComplete", PutArguments{}, userId, track,
+              image, width, height, success);
 }
 
 void OrvoEngineEventListener::OnTextTwoValuesEventC(const char* text, int a, int b) {
-  BaseDefault(this, &OrvoEngineEventListener::OnTextTwoValuesEventC, "OnTextTwoValuesEventC", PutArguments{}, text, a, b);
+  BaseDefault(this, &OrvoEngineEventListener::OnTextTwoValuesEventC, "OnTextTwoValuesEventC", PutArguments{}, text, a,
+              b);
 }
 
 void OrvoEngineEventListener::OnTextValueEventA(const char* text, int a) {
@@ -477,15 +541,18 @@ void OrvoEngineEventListener::OnTextValueEventA(const char* text, int a) {
 }
 
 void OrvoEngineEventListener::OnChannelRelayStateChanged(int state, int code, const char* channel) {
-  BaseDefault(this, &OrvoEngineEventListener::OnChannelRelayStateChanged, "OnChannelRelayStateChanged", PutArguments{}, state, code, channel);
+  BaseDefault(this, &OrvoEngineEventListener::OnChannelRelayStateChanged, "OnChannelRelayStateChanged", PutArguments{},
+              state, code, channel);
 }
 
 void OrvoEngineEventListener::OnChannelRelayEvent(int event) {
   BaseDefault(this, &OrvoEngineEventListener::OnChannelRelayEvent, "OnChannelRelayEvent", PutArguments{}, event);
 }
 
-void OrvoEngineEventListener::OnRemoteVideoChanged(const char* userId, OrvoEngineVideoTrack track, OrvoEngineVideoState state, OrvoEngineVideoReason reason) {
-  BaseDefault(this, &OrvoEngineEventListener::OnRemoteVideoChanged, "OnRemoteVideoChanged", PutArguments{}, userId, track, state, reason);
+void OrvoEngineEventListener::OnRemoteVideoChanged(const char* userId, OrvoEngineVideoTrack track,
+                                                   OrvoEngineVideoState state, OrvoEngineVideoReason reason) {
+  BaseDefault(this, &OrvoEngineEventListener::OnRemoteVideoChanged, "OnRemoteVideoChanged", PutArguments{}, userId,
+              track, state, reason);
 }
 
 }  // namespace OrvoRTCSdk

@@ -124,8 +124,7 @@ class ListenerRelay final : public OrvoRTCSdk::OrvoEngineEventListener {
  private:
   // Records "listener<N>.<name>(<arguments>)" and passes the call to the target.
   template <typename... Params, typename... Args>
-  void Relay(void (OrvoRTCSdk::OrvoEngineEventListener::*member)(Params...), std::string_view name,
-             Args&&... args);
+  void Relay(void (OrvoRTCSdk::OrvoEngineEventListener::*member)(Params...), std::string_view name, Args&&... args);
   // Records the line begun in `line` by Start().
   void Start(simengine::transcript::LineBuilder& line, std::string_view name) const;
 

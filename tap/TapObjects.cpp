@@ -98,8 +98,8 @@ List* WrapList(List* vendor, const char* prefix, std::string_view owner, std::st
 }
 
 // An answer that is an int: records it and hands it on.
-int Answered(const CallRecord& record, std::string_view object, std::string_view operation,
-             std::string_view arguments, int result) {
+int Answered(const CallRecord& record, std::string_view object, std::string_view operation, std::string_view arguments,
+             int result) {
   record.Write(object, operation, arguments, {}, std::to_string(result));
   return result;
 }
@@ -263,8 +263,8 @@ class EngineTap final : public OrvoRTCSdk::OrvoEngine {
                       OrvoRTCSdk::OrvoEngineVideoTrack track) override {
     const CallRecord record;
     const int answer = vendor_->SetupRemoteView(view, userId, track);
-    return Answered(record, name_, "SetupRemoteView",
-                    CallRecord::On() ? Decode(view) + ", " + Args(userId, track) : "", answer);
+    return Answered(record, name_, "SetupRemoteView", CallRecord::On() ? Decode(view) + ", " + Args(userId, track) : "",
+                    answer);
   }
   int SetStartupOptionC(int value) override { return Int(&OrvoEngine::SetStartupOptionC, "SetStartupOptionC", value); }
   int SubscribeRemoteVideo(const char* userId, OrvoRTCSdk::OrvoEngineVideoTrack track, bool subscribe) override {
@@ -356,7 +356,7 @@ int WrappedEngineCount() {
 OrvoRTCSdk::OrvoEngine* WrappedEngineAt(int index) {
   std::lock_guard lock(theEnginesMutex);
   return index >= 0 && static_cast<std::size_t>(index) < theEngines.size() ? theEngines[static_cast<std::size_t>(index)]
-                                                                          : nullptr;
+                                                                           : nullptr;
 }
 
 }  // namespace tap
