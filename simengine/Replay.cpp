@@ -26,6 +26,9 @@ using Listener = OrvoRTCSdk::OrvoEngineEventListener;
 constexpr auto kEventWait = std::chrono::seconds(10);
 constexpr std::size_t kLookAhead = 16;
 
+// Whether this thread is a replay thread, whose calls come from a listener.
+thread_local bool theDelivering = false;
+
 struct Entry {
   Line line;
   bool event = false;
@@ -234,13 +237,16 @@ class Session {
     return entries_[index].answer;
   }
 
-  // Waits until the next entry is a call (every event before it fired) or none is left.
+  // Waits until the next entry is a call, every event before it has been
+  // delivered, or none is left. A call from the listener an event is being
+  // delivered to does not wait for that event.
   void WaitForEventsLocked(std::unique_lock<std::mutex>& lock) {
-    const bool reached = moved_.wait_for(
-        lock, kEventWait, [this] { return stopping_ || next_ >= entries_.size() || !entries_[next_].event; });
+    const bool reached = moved_.wait_for(lock, kEventWait, [this] {
+      return stopping_ || ((next_ >= entries_.size() || !entries_[next_].event) && (!delivering_ || theDelivering));
+    });
     if (!reached) {
-      DifferLocked(At(entries_[next_].line) + "recorded " + entries_[next_].line.call +
-                   ", not fired: the replay waited for it in vain");
+      DifferLocked(At(entries_[next_ < entries_.size() ? next_ : next_ - 1].line) +
+                   "the replay waited in vain for the events before the call to be delivered");
       while (next_ < entries_.size() && entries_[next_].event) {
         ++next_;
       }
@@ -248,17 +254,20 @@ class Session {
     }
   }
 
-  // One replay thread: fires its events, each when every line before it was reached.
+  // One replay thread: delivers its events, each once every line before it was
+  // reached and no other event is being delivered, so that the listener sees
+  // the events in the recorded order.
   void Fire(const std::vector<std::size_t>& indices) {
+    theDelivering = true;
     for (const std::size_t index : indices) {
       Listener* listener = nullptr;
       {
         std::unique_lock lock(mutex_);
-        moved_.wait(lock, [&] { return stopping_ || next_ >= index; });
-        if (stopping_ || next_ > index) {
-          if (stopping_) {
-            return;
-          }
+        moved_.wait(lock, [&] { return stopping_ || (next_ >= index && !delivering_); });
+        if (stopping_) {
+          return;
+        }
+        if (next_ > index) {
           continue;  // its place was skipped; reported then
         }
         next_ = index + 1;
@@ -268,11 +277,14 @@ class Session {
           DifferLocked(At(entries_[index].line) + "recorded " + entries_[index].line.call + ", but " +
                        entries_[index].engine + " has no listener registered");
         }
+        delivering_ = listener != nullptr;
       }
-      moved_.notify_all();
       if (listener != nullptr) {
         entries_[index].fire(*listener);
+        std::lock_guard lock(mutex_);
+        delivering_ = false;
       }
+      moved_.notify_all();
     }
   }
 
@@ -286,6 +298,7 @@ class Session {
   int differences_ = 0;
   bool stopping_ = false;
   bool failed_ = false;
+  bool delivering_ = false;  // an event's listener runs
   std::vector<std::thread> threads_;
 };
 
