@@ -56,6 +56,9 @@ bool VendorComplete() {
 // The vendor's listener-base vtable, seen when the vendor's base constructor ran
 // on an object: its entries are the vendor's default callbacks.
 std::atomic<void**> theVendorBaseVtable{nullptr};
+// Each slot's vendor function, once found (tap::VendorOwn).
+constexpr std::size_t kListenerSlots = 70;
+std::atomic<void*> theVendorDefaults[kListenerSlots] = {};
 
 // The slot of a virtual member function of the listener base, as g++ numbers
 // them: the pointer-to-member holds 1 + the slot's byte offset.
@@ -97,8 +100,14 @@ void BaseDefault(OrvoEngineEventListener* self, void (OrvoEngineEventListener::*
   }
   void** vtable = theVendorBaseVtable.load();
   if (vtable != nullptr) {
+    const std::size_t slot = SlotOf(member);
+    void* function = theVendorDefaults[slot].load();
+    if (function == nullptr) {
+      function = tap::VendorOwn(vtable[slot]);
+      theVendorDefaults[slot].store(function);
+    }
     using Function = void(TAP_THISCALL*)(OrvoEngineEventListener*, Params...);
-    reinterpret_cast<Function>(vtable[SlotOf(member)])(self, std::forward<Values>(values)...);
+    reinterpret_cast<Function>(function)(self, std::forward<Values>(values)...);
   }
 }
 

@@ -28,8 +28,14 @@ Library Load() {
     library.error = "LoadLibraryA failed, error " + std::to_string(GetLastError());
   }
 #else
-  // The vendor binds its own names first, never the tap's of the same name.
-  library.handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+  // The vendor binds its own names first where the sanitizers allow it; where
+  // not, VendorOwn finds the vendor's own functions behind the tap's.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  constexpr int kBindOwnFirst = 0;
+#else
+  constexpr int kBindOwnFirst = RTLD_DEEPBIND;
+#endif
+  library.handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | kBindOwnFirst);
   if (library.handle == nullptr) {
     const char* error = dlerror();
     library.error = error != nullptr ? error : "dlopen failed";
@@ -76,6 +82,21 @@ const char* VendorFileName() {
   return "OrvoRTCSdk.vendor.dll";
 #else
   return "libOrvoRTCSdk.vendor.so";
+#endif
+}
+
+void* VendorOwn(void* function) {
+#if defined(_WIN32)
+  return function;  // a DLL's imports are bound to the DLL they name
+#else
+  Dl_info self{};
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&TapDirectory), &self) == 0 || dladdr(function, &info) == 0 ||
+      info.dli_fbase != self.dli_fbase || info.dli_sname == nullptr) {
+    return function;
+  }
+  void* own = VendorSymbol(info.dli_sname);
+  return own != nullptr ? own : function;
 #endif
 }
 

@@ -24,6 +24,11 @@ const char* VendorFileName();
 // stream, naming what is missing.
 void* VendorSymbol(const char* name);
 
+// The vendor's own definition of the function at `function`: where the dynamic
+// linker bound a vendor's reference to the tap's function of the same name, the
+// vendor's function of that name; otherwise `function` itself.
+void* VendorOwn(void* function);
+
 // The function as a pointer of type F, or null.
 template <typename F>
 F Vendor(const char* name) {

@@ -25,7 +25,9 @@ class ThreadListener final : public OrvoRTCSdk::OrvoEngineEventListener {
   void OnJoinChannelResult(int result, const char* channel, int elapsed) override {
     Note("join " + std::to_string(result) + " " + channel + " " + std::to_string(elapsed));
   }
-  void OnUserValueEventA(const char* userId, int a) override { Note("user " + std::string(userId) + " " + std::to_string(a)); }
+  void OnUserValueEventA(const char* userId, int a) override {
+    Note("user " + std::string(userId) + " " + std::to_string(a));
+  }
   void OnTextRecordEventA(const OrvoRTCSdk::EngineTextEventRecordA& record) override {
     Note("record " + std::string(record.text) + " " + std::to_string(record.values[5]));
   }
@@ -133,7 +135,8 @@ TEST_F(ReplayTest, NamesEachDifferenceByItsLine) {
   EXPECT_EQ(report.front(),
             "line 2: recorded OrvoEngine::Create(\"{}\") -> engine1, the library called "
             "OrvoEngine::Create(\"{\\\"other\\\": 1}\")");
-  EXPECT_THAT(report, ::testing::Contains("line 5: recorded audio1.GetRecordingDeviceList() -> devices1, never called"));
+  EXPECT_THAT(report,
+              ::testing::Contains("line 5: recorded audio1.GetRecordingDeviceList() -> devices1, never called"));
   EXPECT_THAT(report, ::testing::Contains("after the transcript's end, the library called engine1.ExitChannel()"));
   EXPECT_EQ(report.back(), "replay: " + std::to_string(report.size() - 1) + " differences");
 }
@@ -190,8 +193,7 @@ const BadTranscript kBadTranscripts[] = {
      "line 2: expected a call"},
     {"TextAfterCall", "# lumo-tap transcript 1 texts=clear\n1 t1 engine1.BeginPreview() 0\n",
      "line 2: unexpected text after the call"},
-    {"BadAnswer", "# lumo-tap transcript 1 texts=clear\n1 t1 engine1.BeginPreview() = zero\n",
-     "line 2: bad answer"},
+    {"BadAnswer", "# lumo-tap transcript 1 texts=clear\n1 t1 engine1.BeginPreview() = zero\n", "line 2: bad answer"},
     {"EventOfEngineNeverCreated",
      "# lumo-tap transcript 1 texts=clear\n1 t1 OrvoEngine::Create(\"{}\") -> engine1\n"
      "2 t2 listener2.OnValueEvent(1)\n",
