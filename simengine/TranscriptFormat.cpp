@@ -321,15 +321,6 @@ std::string DecodeJoin(const OrvoRTCSdk::EngineJoinInfo& info, bool clearTexts) 
          " number=" + std::to_string(info.number) + "}";
 }
 
-LineBuilder& LineBuilder::Add(std::string_view text) {
-  const std::size_t room = kCapacity - size_;
-  const std::size_t taken = text.size() < room ? text.size() : room;
-  std::memcpy(text_ + size_, text.data(), taken);
-  size_ += taken;
-  cut_ = cut_ || taken < text.size();
-  return *this;
-}
-
 LineBuilder& LineBuilder::Int(long long value) {
   char digits[24];
   const auto written = std::to_chars(digits, digits + sizeof digits, value);
@@ -346,17 +337,25 @@ LineBuilder& LineBuilder::Quoted(const char* text) {
   if (text == nullptr) {
     return Add("null");
   }
+  static constexpr char kHex[] = "0123456789abcdef";
   Add('"');
-  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c != 0; ++c) {
-    if (*c == '\\' || *c == '"') {
-      Add('\\').Add(static_cast<char>(*c));
-    } else if (*c < 0x20 || *c > 0x7e) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", *c);
-      Add(escaped);
-    } else {
-      Add(static_cast<char>(*c));
+  const char* run = text;  // characters written as they are, added a run at a time
+  for (const char* at = text;; ++at) {
+    const auto c = static_cast<unsigned char>(*at);
+    if (c != 0 && c != '\\' && c != '"' && c >= 0x20 && c <= 0x7e) {
+      continue;
     }
+    Add(std::string_view(run, static_cast<std::size_t>(at - run)));
+    if (c == 0) {
+      break;
+    }
+    if (c == '\\' || c == '"') {
+      Add('\\').Add(static_cast<char>(c));
+    } else {
+      const char escaped[] = {'\\', 'x', kHex[c >> 4], kHex[c & 0xf]};
+      Add(std::string_view(escaped, sizeof escaped));
+    }
+    run = at + 1;
   }
   return Add('"');
 }

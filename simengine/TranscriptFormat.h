@@ -50,8 +50,25 @@ class LineBuilder {
  public:
   static constexpr std::size_t kCapacity = 4096;
 
-  LineBuilder& Add(std::string_view text);
-  LineBuilder& Add(char c) { return Add(std::string_view(&c, 1)); }
+  // Inline: an event's line is many short pieces.
+  LineBuilder& Add(std::string_view text) {
+    const std::size_t room = kCapacity - size_;
+    const std::size_t taken = text.size() < room ? text.size() : room;
+    for (std::size_t i = 0; i < taken; ++i) {
+      text_[size_ + i] = text[i];
+    }
+    size_ += taken;
+    cut_ = cut_ || taken < text.size();
+    return *this;
+  }
+  LineBuilder& Add(char c) {
+    if (size_ < kCapacity) {
+      text_[size_++] = c;
+    } else {
+      cut_ = true;
+    }
+    return *this;
+  }
   LineBuilder& Int(long long value);
   LineBuilder& Unsigned(unsigned long long value);
   // Quoted and escaped as the stand-in's trace does; null as null.

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "tap/Vendor.h"
@@ -88,7 +89,7 @@ Recorder::Recorder(Settings settings) : settings_(std::move(settings)) {
     return;
   }
   buffer_.resize(settings_.bufferBytes);
-  outgoing_.reserve(settings_.bufferBytes);
+  outgoing_.resize(settings_.bufferBytes);
   on_ = true;
   writer_ = std::thread([this] { Run(); });
 }
@@ -126,14 +127,10 @@ void Recorder::Append(std::string_view line) {
       ++dropped_;
       return;
     }
-    std::size_t tail = (head_ + size_) % capacity;
-    const std::size_t first = std::min(line.size(), capacity - tail);
-    std::memcpy(buffer_.data() + tail, line.data(), first);
-    std::memcpy(buffer_.data(), line.data() + first, line.size() - first);
-    tail = (tail + line.size()) % capacity;
-    buffer_[tail] = '\n';
+    std::memcpy(buffer_.data() + size_, line.data(), line.size());
+    buffer_[size_ + line.size()] = '\n';
+    wake = size_ <= capacity / 2 && size_ + line.size() + 1 > capacity / 2;
     size_ += line.size() + 1;
-    wake = size_ > capacity / 2;
   }
   if (wake) {
     wake_.notify_one();
@@ -175,18 +172,16 @@ void Recorder::Run() {
 void Recorder::WriteOut() {
   std::lock_guard file(fileMutex_);  // one writer at a time, lines in order; taken first
   std::uint64_t newlyDropped = 0;
+  std::size_t outgoingSize = 0;
   {
     std::lock_guard lock(mutex_);
-    const std::size_t capacity = buffer_.size();
-    const std::size_t first = std::min(size_, capacity - head_);
-    outgoing_.assign(buffer_.data() + head_, buffer_.data() + head_ + first);
-    outgoing_.insert(outgoing_.end(), buffer_.data(), buffer_.data() + (size_ - first));
-    head_ = (head_ + size_) % capacity;
+    std::swap(buffer_, outgoing_);  // the lines taken out; appending goes on in the other buffer
+    outgoingSize = size_;
     size_ = 0;
     newlyDropped = dropped_ - droppedNoted_;
     droppedNoted_ = dropped_;
   }
-  Write(outgoing_.data(), outgoing_.size());
+  Write(outgoing_.data(), outgoingSize);
   if (newlyDropped != 0) {
     simengine::transcript::LineBuilder line;
     Begin(line, Micros());
@@ -202,7 +197,9 @@ void Recorder::Write(const char* data, std::size_t size) {
   if (size == 0 || file_ == nullptr) {
     return;
   }
-  if (fileBytes_ > 0 && fileBytes_ + size > settings_.maxBytes) {
+  // Only a regular file is rotated: never a device or a pipe named as the transcript.
+  if (fileBytes_ > 0 && fileBytes_ + size > settings_.maxBytes &&
+      std::filesystem::is_regular_file(settings_.transcript)) {
     std::fclose(file_);
     const std::string older = settings_.transcript + ".1";
     std::remove(older.c_str());

@@ -2,8 +2,8 @@
 // writer thread that keep its file I/O off the engine's and the host's threads.
 //
 // Engine threads and host calls only append a line to a bounded in-memory buffer
-// (Append); the writer thread of the tap takes what is there and writes it to the
-// file. When the buffer is full a line is dropped and counted; the writer then
+// (Append); the writer thread of the tap swaps it for a second one of the same
+// size and writes out what it took. When the buffer is full a line is dropped and counted; the writer then
 // writes a note saying how many. The file is flushed when the tap is unloaded and
 // at process exit. A file reaching the size cap is renamed to <path>.1 (replacing
 // an older one) and a new file is started with the header.
@@ -87,9 +87,9 @@ class Recorder {
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
-  std::vector<char> buffer_;  // a ring of settings_.bufferBytes
-  std::size_t head_ = 0;      // next byte to write out
-  std::size_t size_ = 0;      // bytes held
+  // Lines are appended to buffer_ while the writer writes out the other one.
+  std::vector<char> buffer_;  // settings_.bufferBytes
+  std::size_t size_ = 0;      // bytes held in buffer_
   std::uint64_t dropped_ = 0;
   std::uint64_t droppedNoted_ = 0;
   bool stopping_ = false;
@@ -97,7 +97,7 @@ class Recorder {
   std::mutex fileMutex_;  // the file, held by whoever writes out; taken before mutex_
   std::FILE* file_ = nullptr;
   std::size_t fileBytes_ = 0;
-  std::vector<char> outgoing_;
+  std::vector<char> outgoing_;  // held with fileMutex_; swapped with buffer_ under mutex_ too
   std::thread writer_;
 };
 
