@@ -23,9 +23,7 @@ namespace {
 
 // The transcript of the run, in a folder of its own, capped so that a long run
 // rotates instead of filling the disk; the writer drops what it cannot keep up with.
-std::filesystem::path TranscriptFolder() {
-  return std::filesystem::temp_directory_path() / "lumo-bench-tap";
-}
+std::filesystem::path TranscriptFolder() { return std::filesystem::temp_directory_path() / "lumo-bench-tap"; }
 
 OrvoRTCSdk::OrvoEngine* TapEngine(OrvoRTCSdk::OrvoEngine* engine) { return tap::WrapEngine(engine, "engine1"); }
 

@@ -75,8 +75,13 @@ int ThreadNumber() {
 }
 
 Recorder& Recorder::Get() {
-  static Recorder recorder(ReadSettings(TapDirectory() + "OrvoRTCSdk.tap.ini"));
-  return recorder;
+  // Never destroyed: an engine thread may still call in while the process ends.
+  static Recorder* const recorder = new Recorder(ReadSettings(TapDirectory() + "OrvoRTCSdk.tap.ini"));
+  // At unload and at exit the file is written out and closed; later lines are ignored.
+  static const struct Finisher {
+    ~Finisher() { recorder->Finish(); }
+  } finisher;
+  return *recorder;
 }
 
 Recorder::Recorder(Settings settings) : settings_(std::move(settings)) {
@@ -90,12 +95,14 @@ Recorder::Recorder(Settings settings) : settings_(std::move(settings)) {
   }
   buffer_.resize(settings_.bufferBytes);
   outgoing_.resize(settings_.bufferBytes);
-  on_ = true;
   writer_ = std::thread([this] { Run(); });
+  on_ = true;
 }
 
-Recorder::~Recorder() {
-  if (!on_) {
+Recorder::~Recorder() { Finish(); }
+
+void Recorder::Finish() {
+  if (!on_.exchange(false)) {
     return;
   }
   {
@@ -104,7 +111,7 @@ Recorder::~Recorder() {
   }
   wake_.notify_one();
   writer_.join();
-  Flush();
+  WriteOut();
   std::lock_guard file(fileMutex_);
   if (file_ != nullptr) {
     std::fclose(file_);

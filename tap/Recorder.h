@@ -19,6 +19,7 @@
 // buffer for the length of a copy, never across I/O.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -56,11 +57,14 @@ class Recorder {
   explicit Recorder(Settings settings);
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
-  // Writes what is buffered, then ends the writer.
+  // Finish()es.
   ~Recorder();
+  // Ends the writer, writes out what is buffered and closes the file; lines
+  // appended afterwards are ignored.
+  void Finish();
 
   // Whether lines are recorded at all.
-  bool on() const { return on_; }
+  bool on() const { return on_.load(std::memory_order_relaxed); }
   bool clearTexts() const { return settings_.clearTexts; }
 
   // Starts a line of this thread at this time: "<micros> t<thread> ".
@@ -83,7 +87,7 @@ class Recorder {
   bool OpenFile();
 
   const Settings settings_;
-  bool on_ = false;
+  std::atomic<bool> on_{false};
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
