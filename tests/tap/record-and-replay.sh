@@ -3,7 +3,8 @@
 #   record  the demo's session through the tap (the stand-in as the vendor library)
 #   replay  that transcript with the demo on the stand-in: 0 differences
 #   mutate  one recorded command in a scratch copy: the replay names its line
-#   data    each committed transcript (tests/tap/data) replayed: 0 differences
+#   data    each committed transcript (tests/tap/data) replayed with its host: 0 differences
+#   TRANSCRIPT a transcript file: replayed with its host, 0 differences
 #   vendor  no vendor library, or one lacking a name: Create gives null, both named
 #           (a host of Init/Uninit cycles, which goes on without an engine)
 #   folder  an unwritable transcript folder: the session runs unrecorded, said once
@@ -24,8 +25,15 @@ record() {
   ORVO_TAP_TRANSCRIPT=$2 LD_LIBRARY_PATH=$1 "$1/lumo-demo" >"$work/demo.out" 2>&1
 }
 
+# Replays transcript $1 with the host that recorded it: the C host for c-host-*
+# transcripts (recorded under wine through the Microsoft-ABI tap), else the demo.
 replay() {
-  "$build_dir/tap/lumo-replay" "$1" --report "$work/report" -- "$build_dir/lumo-demo" >"$work/replay.out" 2>/dev/null
+  local host=("$build_dir/lumo-demo")
+  if [[ $(basename "$1") == c-host-* ]]; then
+    host=("$build_dir/capi/lumo-c-host" "$build_dir/capi/liblumo_media_c.so"
+      "$build_dir/capi/testkit/liblumo_sim_control.so" simc_set_behaviour simc_stop_engine_threads simc_take_trace)
+  fi
+  "$build_dir/tap/lumo-replay" "$1" --report "$work/report" -- "${host[@]}" >"$work/replay.out" 2>/dev/null
 }
 
 case $step in
@@ -57,6 +65,7 @@ case $step in
     ((${#transcripts[@]} > 0)) || fail "no committed transcripts"
     for transcript in "${transcripts[@]}"; do
       replay "$transcript" || fail "$(basename "$transcript"): $(cat "$work/replay.out")"
+      [[ $(tail -1 "$work/replay.out") == "replay: 0 differences" ]] || fail "$(basename "$transcript"): $(cat "$work/replay.out")"
       echo "$(basename "$transcript"): $(tail -1 "$work/replay.out")"
     done
     ;;
@@ -83,6 +92,10 @@ case $step in
     record "$tap_dir" "$work/no-such-folder/demo.transcript" || fail "the demo failed unrecorded: $(tail -5 "$work/demo.out")"
     [[ $(grep -c 'cannot write the transcript' "$work/demo.out") == 1 ]] || fail "not said once: $(cat "$work/demo.out")"
     [[ ! -e $work/no-such-folder ]] || fail "a folder was created"
+    ;;
+  *.transcript)
+    replay "$step" || fail "$(cat "$work/replay.out")"
+    tail -1 "$work/replay.out"
     ;;
   *)
     fail "unknown step"
