@@ -71,9 +71,9 @@ std::optional<std::string> ReadAnswer(const Line& line, RecordedAnswer& answer) 
     answer.integer = value.integer;
   } else if (value.kind == Kind::kText) {
     answer.text = value.text;
-  } else if (value.kind == Kind::kRecord && value.fields.size() == 2 && value.fields[0].second.kind == Kind::kText &&
-             value.fields[1].second.kind == Kind::kText) {
-    answer.item.emplace(value.fields[0].second.text, value.fields[1].second.text);
+  } else if (value.kind == Kind::kRecord && value.fields.size() == 2 && value.fields[0].value.kind == Kind::kText &&
+             value.fields[1].value.kind == Kind::kText) {
+    answer.item.emplace(value.fields[0].value.text, value.fields[1].value.text);
   } else {
     return std::string("bad answer: expected an integer, a text or {\"first\", \"second\"}");
   }

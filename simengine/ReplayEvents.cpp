@@ -38,9 +38,9 @@ struct Text {
 
 // The named field of a record value, or null.
 const Value* FieldOf(const Value& record, std::string_view name) {
-  for (const auto& [fieldName, field] : record.fields) {
-    if (fieldName == name) {
-      return &field;
+  for (const transcript::Field& field : record.fields) {
+    if (field.name == name) {
+      return &field.value;
     }
   }
   return nullptr;

@@ -96,7 +96,14 @@ class ValueReader {
     return false;
   }
 
+  // Values nest; a depth past kMostDepth is refused, so a hostile line cannot
+  // exhaust the stack.
+  // NOLINTNEXTLINE(misc-no-recursion): bounded by kMostDepth.
   bool Read(Value& value) {
+    if (depth_ >= kMostDepth) {
+      return Fail("values nested deeper than " + std::to_string(kMostDepth));
+    }
+    const Nesting nesting(depth_);
     SkipSpaces();
     const char c = Peek();
     if (c == '"') {
@@ -192,6 +199,7 @@ class ValueReader {
     return value.text.size() > 1 || Fail("bad hashed text");
   }
 
+  // NOLINTNEXTLINE(misc-no-recursion): bounded by kMostDepth.
   bool ReadList(Value& value) {
     ++at_;
     value.kind = Value::Kind::kList;
@@ -218,6 +226,7 @@ class ValueReader {
   }
 
   // {name=value name=value} or {value, value} (a list item).
+  // NOLINTNEXTLINE(misc-no-recursion): bounded by kMostDepth.
   bool ReadRecord(Value& value) {
     ++at_;
     value.kind = Value::Kind::kRecord;
@@ -245,7 +254,7 @@ class ValueReader {
       if (!Read(field)) {
         return false;
       }
-      value.fields.emplace_back(std::move(name), std::move(field));
+      value.fields.push_back({std::move(name), std::move(field)});
       SkipSpaces();
       if (Peek() == ',') {
         ++at_;
@@ -253,8 +262,19 @@ class ValueReader {
     }
   }
 
+  static constexpr int kMostDepth = 16;
+  // Counts one level of nesting for its scope.
+  struct Nesting {
+    explicit Nesting(int& depth) : depth_(depth) { ++depth_; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+    ~Nesting() { --depth_; }
+    int& depth_;
+  };
+
   std::string_view text_;
   std::size_t at_ = 0;
+  int depth_ = 0;
   std::string error_;
 };
 

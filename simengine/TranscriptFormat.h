@@ -121,6 +121,7 @@ void PutAll(LineBuilder& line, const Values&... values) {
 
 // One value of an argument list read back.
 struct Value;
+struct Field;
 using ValueList = std::vector<Value>;
 struct Value {
   enum class Kind { kNull, kInt, kBool, kText, kBytes, kList, kRecord, kHashed };
@@ -128,7 +129,12 @@ struct Value {
   long long integer = 0;  // kInt; kBool as 0 or 1
   std::string text;       // kText, kBytes (raw bytes), kHashed (as written)
   std::vector<Value> items;
-  std::vector<std::pair<std::string, Value>> fields;  // kRecord, in order
+  std::vector<Field> fields;  // kRecord, in order
+};
+// A record's field: "name=value", or a value without a name ({"a", "b"}).
+struct Field {
+  std::string name;
+  Value value;
 };
 
 // The comma-separated values of `text` (an argument list without its

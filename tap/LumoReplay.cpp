@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 extern char** environ;
@@ -52,12 +53,25 @@ int main(int argc, char** argv) {
     report = transcript + ".replay-report";
   }
   std::remove(report.c_str());
-  setenv("ORVO_SIM_REPLAY", transcript.c_str(), 1);
-  setenv("ORVO_SIM_REPLAY_REPORT", report.c_str(), 1);
+  // The host's environment: this one's, the replay's two variables in place of any.
+  std::vector<std::string> variables = {"ORVO_SIM_REPLAY=" + transcript, "ORVO_SIM_REPLAY_REPORT=" + report};
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    if (std::strncmp(*variable, "ORVO_SIM_REPLAY=", 16) != 0 &&
+        std::strncmp(*variable, "ORVO_SIM_REPLAY_REPORT=", 23) != 0) {
+      variables.emplace_back(*variable);
+    }
+  }
+  std::vector<char*> environment;
+  environment.reserve(variables.size() + 1);
+  for (std::string& variable : variables) {
+    environment.push_back(variable.data());
+  }
+  environment.push_back(nullptr);
 
   pid_t host = 0;
-  if (posix_spawnp(&host, argv[at + 1], nullptr, nullptr, argv + at + 1, environ) != 0) {
-    std::cerr << "lumo-replay: cannot run " << argv[at + 1] << ": " << std::strerror(errno) << "\n";
+  const int spawned = posix_spawnp(&host, argv[at + 1], nullptr, nullptr, argv + at + 1, environment.data());
+  if (spawned != 0) {
+    std::cerr << "lumo-replay: cannot run " << argv[at + 1] << ": " << std::generic_category().message(spawned) << "\n";
     return 2;
   }
   int status = 0;

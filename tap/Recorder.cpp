@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "tap/Vendor.h"
 
@@ -20,7 +21,7 @@ std::atomic<int> theThreads{0};
 // How often the writer looks at the buffer when nobody wakes it.
 constexpr auto kWriterPeriod = std::chrono::milliseconds(20);
 
-std::string Trimmed(std::string text) {
+std::string Trimmed(const std::string& text) {
   const auto first = text.find_first_not_of(" \t\r");
   const auto last = text.find_last_not_of(" \t\r");
   return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
@@ -42,7 +43,9 @@ void Apply(Settings& settings, const std::string& key, const std::string& value)
 
 }  // namespace
 
-Settings ReadSettings(const std::string& settingsFile) {
+const char* ProcessEnvironment(const char* name) { return std::getenv(name); }
+
+Settings ReadSettings(const std::string& settingsFile, Environment environment) {
   Settings settings;
   std::ifstream file(settingsFile);
   std::string line;
@@ -57,7 +60,7 @@ Settings ReadSettings(const std::string& settingsFile) {
                                                            {"ORVO_TAP_MAX_BYTES", "max_bytes"},
                                                            {"ORVO_TAP_BUFFER_BYTES", "buffer_bytes"}};
   for (const auto& [variable, key] : variables) {
-    if (const char* value = std::getenv(variable)) {
+    if (const char* value = environment(variable)) {
       Apply(settings, key, value);
     }
   }
@@ -89,8 +92,9 @@ Recorder::Recorder(Settings settings) : settings_(std::move(settings)) {
     return;
   }
   if (!OpenFile()) {
+    const std::string reason = std::generic_category().message(errno);
     std::fprintf(stderr, "lumo tap: cannot write the transcript %s (%s); forwarding without recording\n",
-                 settings_.transcript.c_str(), std::strerror(errno));
+                 settings_.transcript.c_str(), reason.c_str());
     return;
   }
   buffer_.resize(settings_.bufferBytes);

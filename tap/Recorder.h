@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -41,8 +42,12 @@ struct Settings {
   std::size_t bufferBytes = std::size_t{4} << 20;
 };
 
-// The settings file's lines, then the environment's variables over them.
-Settings ReadSettings(const std::string& settingsFile);
+// The settings file's lines, then the environment's variables over them
+// (`environment` answers a variable's value, or null).
+using Environment = const char* (*)(const char* name);
+// The process's environment variable, or null.
+const char* ProcessEnvironment(const char* name);
+Settings ReadSettings(const std::string& settingsFile, Environment environment = &ProcessEnvironment);
 
 // The line's time: microseconds since the tap was loaded.
 std::uint64_t Micros();

@@ -20,7 +20,6 @@
 namespace {
 
 using OrvoRTCSdk::OrvoEngineEventListener;
-using OrvoRTCSdk::String;
 using simengine::detail::Args;
 using simengine::transcript::LineBuilder;
 
@@ -175,6 +174,9 @@ String::String(const String& other) : data_(nullptr), size_(0), reserved_(0) {
 }
 
 String& String::operator=(const String& other) {
+  if (this == &other) {
+    return *this;
+  }
   static const auto assign = tap::Vendor<String&(TAP_THISCALL*)(String*, const String*)>(kStringAssign);
   if (assign != nullptr) {
     assign(this, &other);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -140,26 +141,32 @@ TEST_F(RecorderTest, AnUnwritableFolderTurnsRecordingOffAndSaysSoOnce) {
   EXPECT_FALSE(std::filesystem::exists(settings.transcript));
 }
 
+// The environment of the settings test.
+std::map<std::string, std::string> theEnvironment;
+
+const char* FromTheEnvironment(const char* name) {
+  const auto found = theEnvironment.find(name);
+  return found == theEnvironment.end() ? nullptr : found->second.c_str();
+}
+
 TEST_F(RecorderTest, SettingsComeFromTheFileAndTheEnvironmentOverIt) {
   const std::filesystem::path file = folder / "OrvoRTCSdk.tap.ini";
   std::ofstream(file) << "# a comment\ntranscript = /tmp/from-file.txt\nclear_texts=1\nmax_bytes=4096\n";
-  unsetenv("ORVO_TAP_TRANSCRIPT");
-  unsetenv("ORVO_TAP_CLEAR_TEXTS");
-  unsetenv("ORVO_TAP_MAX_BYTES");
-  unsetenv("ORVO_TAP_BUFFER_BYTES");
-  tap::Settings read = tap::ReadSettings(file.string());
+  theEnvironment.clear();
+  tap::Settings read = tap::ReadSettings(file.string(), FromTheEnvironment);
   EXPECT_EQ(read.transcript, "/tmp/from-file.txt");
   EXPECT_TRUE(read.clearTexts);
   EXPECT_EQ(read.maxBytes, 4096u);
-  setenv("ORVO_TAP_TRANSCRIPT", "/tmp/from-environment.txt", 1);
-  setenv("ORVO_TAP_CLEAR_TEXTS", "0", 1);
-  read = tap::ReadSettings(file.string());
-  unsetenv("ORVO_TAP_TRANSCRIPT");
-  unsetenv("ORVO_TAP_CLEAR_TEXTS");
+  theEnvironment = {{"ORVO_TAP_TRANSCRIPT", "/tmp/from-environment.txt"},
+                    {"ORVO_TAP_CLEAR_TEXTS", "0"},
+                    {"ORVO_TAP_BUFFER_BYTES", "100"}};  // below 1024: ignored
+  read = tap::ReadSettings(file.string(), FromTheEnvironment);
   EXPECT_EQ(read.transcript, "/tmp/from-environment.txt");
   EXPECT_FALSE(read.clearTexts);
+  EXPECT_EQ(read.bufferBytes, tap::Settings().bufferBytes);
   // No file and no variable: nothing is recorded, texts are hashed.
-  read = tap::ReadSettings((folder / "none.ini").string());
+  theEnvironment.clear();
+  read = tap::ReadSettings((folder / "none.ini").string(), FromTheEnvironment);
   EXPECT_EQ(read.transcript, "");
   EXPECT_FALSE(read.clearTexts);
 }

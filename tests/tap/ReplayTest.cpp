@@ -209,6 +209,10 @@ const BadTranscript kBadTranscripts[] = {
      "# lumo-tap transcript 1 texts=clear\n1 t1 OrvoEngine::Create(\"{}\") -> engine1\n"
      "2 t2 listener1.OnJoinChannelResult(0, \"room\")\n",
      "line 3: takes 3 arguments, the line has 2"},
+    {"NestedTooDeep",
+     "# lumo-tap transcript 1 texts=clear\n1 t1 OrvoEngine::Create(\"{}\") -> engine1\n2 t2 listener1.OnRecordEventB(" +
+         std::string(20, '[') + std::string(20, ']') + ")\n",
+     "line 3: values nested deeper than 16"},
     {"DroppedLines",
      "# lumo-tap transcript 1 texts=clear\n1 t1 OrvoEngine::Create(\"{}\") -> engine1\n"
      "2 t3 !! tap dropped 4 lines here: its buffer was full\n",
