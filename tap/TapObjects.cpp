@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <type_traits>
@@ -46,21 +47,70 @@ std::string Item(const OrvoRTCSdk::EngineListItem& item) {
   return "{" + Quote(item.first.c_str()) + ", " + Quote(item.second.c_str()) + "}";
 }
 
+// A wrapper handed back with Release(). It is kept for a while, not freed at once:
+// a call the library makes after Release still reaches the vendor, as without the
+// tap, with a note in the transcript.
+class Retirable {
+ public:
+  Retirable() = default;
+  Retirable(const Retirable&) = delete;
+  Retirable& operator=(const Retirable&) = delete;
+  virtual ~Retirable() = default;
+
+ protected:
+  // Records the Release and retires the wrapper; a second one is noted.
+  void Retire(const CallRecord& record, const std::string& name);
+  // Notes a call made after Release.
+  void NoteIfRetired(std::string_view name, std::string_view operation) const;
+
+ private:
+  std::atomic<bool> retired_{false};
+};
+
+// The most recently released wrappers, kept; the oldest is freed when a new one comes.
+constexpr std::size_t kRetiredKept = 1024;
+std::mutex theRetiredMutex;
+std::vector<std::unique_ptr<Retirable>> theRetired;  // a ring, guarded by theRetiredMutex
+std::size_t theNextRetired = 0;
+
+void Retirable::Retire(const CallRecord& record, const std::string& name) {
+  record.Write(name, "Release", "");
+  if (retired_.exchange(true)) {
+    Recorder::Get().Note(name + ".Release() twice");
+    return;
+  }
+  std::lock_guard lock(theRetiredMutex);
+  if (theRetired.size() < kRetiredKept) {
+    theRetired.emplace_back(this);
+  } else {
+    theRetired[theNextRetired].reset(this);
+    theNextRetired = (theNextRetired + 1) % kRetiredKept;
+  }
+}
+
+void Retirable::NoteIfRetired(std::string_view name, std::string_view operation) const {
+  if (retired_.load()) {
+    Recorder::Get().Note(std::string(name) + "." + std::string(operation) + "() after Release()");
+  }
+}
+
 // A list wrapper: GetCount, GetItem and Release of the vendor's list of type List.
 template <typename List, typename Index>
-class ListTap final : public List {
+class ListTap final : public List, public Retirable {
  public:
   ListTap(List* vendor, std::string name) : vendor_(vendor), name_(std::move(name)) {}
 
   using Count = decltype(std::declval<List&>().GetCount());
 
   Count GetCount() override {
+    NoteIfRetired(name_, "GetCount");
     const CallRecord record;
     const auto count = vendor_->GetCount();
     record.Write(name_, "GetCount", "", " -> " + std::to_string(count));
     return count;
   }
   OrvoRTCSdk::EngineListItem* GetItemInto(OrvoRTCSdk::EngineListItem* result, Index index) override {
+    NoteIfRetired(name_, "GetItem");
     const CallRecord record;
     OrvoRTCSdk::EngineListItem* item = vendor_->GetItemInto(result, index);
     if (CallRecord::On()) {
@@ -71,8 +121,7 @@ class ListTap final : public List {
   void Release() override {
     const CallRecord record;
     vendor_->Release();
-    record.Write(name_, "Release", "");
-    delete this;
+    Retire(record, name_);
   }
 
  private:
@@ -104,7 +153,7 @@ int Answered(const CallRecord& record, std::string_view object, std::string_view
   return result;
 }
 
-class AudioTap final : public OrvoRTCSdk::IOrvoEngineAudioDeviceManager {
+class AudioTap final : public OrvoRTCSdk::IOrvoEngineAudioDeviceManager, public Retirable {
  public:
   AudioTap(OrvoRTCSdk::IOrvoEngineAudioDeviceManager* vendor, std::string name)
       : vendor_(vendor), name_(std::move(name)) {}
@@ -158,8 +207,7 @@ class AudioTap final : public OrvoRTCSdk::IOrvoEngineAudioDeviceManager {
   void Release() override {
     const CallRecord record;
     vendor_->Release();
-    record.Write(name_, "Release", "");
-    delete this;
+    Retire(record, name_);
   }
 
  private:
@@ -167,7 +215,7 @@ class AudioTap final : public OrvoRTCSdk::IOrvoEngineAudioDeviceManager {
   const std::string name_;
 };
 
-class VideoTap final : public OrvoRTCSdk::IOrvoEngineVideoDeviceManager {
+class VideoTap final : public OrvoRTCSdk::IOrvoEngineVideoDeviceManager, public Retirable {
  public:
   VideoTap(OrvoRTCSdk::IOrvoEngineVideoDeviceManager* vendor, std::string name)
       : vendor_(vendor), name_(std::move(name)) {}
@@ -189,8 +237,7 @@ class VideoTap final : public OrvoRTCSdk::IOrvoEngineVideoDeviceManager {
   void Release() override {
     const CallRecord record;
     vendor_->Release();
-    record.Write(name_, "Release", "");
-    delete this;
+    Retire(record, name_);
   }
 
  private:

@@ -93,6 +93,22 @@ TEST_F(TapHostTest, CallsAndAnswersPassUnchanged) {
                           "devices1.Release()", "video1.GetActiveCamera()", "video1.Release()"));
 }
 
+TEST_F(TapHostTest, CallsAfterReleaseStillReachTheVendor) {
+  void* manager = nullptr;
+  engine->QueryDeviceManager(0, &manager);
+  auto* audio = static_cast<OrvoRTCSdk::IOrvoEngineAudioDeviceManager*>(manager);
+  OrvoRTCSdk::DeviceList* list = audio->GetPlayoutDeviceList();
+  ASSERT_NE(list, nullptr);
+  list->Release();
+  EXPECT_EQ(list->GetCount(), 0);  // the library's fault, passed on as it is
+  list->Release();
+  audio->Release();
+  EXPECT_THAT(simengine::TakeTrace(),
+              ElementsAre("engine1.QueryDeviceManager(0) -> audio1", "audio1.GetPlayoutDeviceList() -> devices1",
+                          "devices1.Release()", "devices1.GetCount() -> 0", "!! devices1.GetCount() after Release()",
+                          "devices1.Release()", "!! devices1.Release() twice", "audio1.Release()"));
+}
+
 TEST_F(TapHostTest, EventsReachTheHostsListenerAndDefaultsRunTheVendorsBase) {
   HostListener listener;
   EXPECT_EQ(engine->SetEngineEventListener(&listener), 0);
