@@ -1,5 +1,7 @@
 // Version, status texts, the shared instance, start-up, windows and the listener.
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -10,6 +12,8 @@
 #include "entry/LumoMediaVersion.h"
 
 using tessaro::lumo::RtcManager;
+using tessaro::lumo::internal::QueueCapacity;
+using QueueStorage = tessaro::lumo::internal::EventQueue::Storage;
 using tessaro::lumo::capi::CopyRecord;
 using tessaro::lumo::capi::FreeList;
 using tessaro::lumo::capi::HandleOf;
@@ -41,6 +45,16 @@ const char* lumo_status_text(lumo_status status) {
       return "LUMO_ERROR_NO_MEMORY: memory ran out inside the library";
     case LUMO_ERROR_INTERNAL:
       return "LUMO_ERROR_INTERNAL: a failure inside the library";
+    case LUMO_ERROR_INVALID_ARGUMENT:
+      return "LUMO_ERROR_INVALID_ARGUMENT: a value outside its range";
+    case LUMO_ERROR_NOT_QUEUED:
+      return "LUMO_ERROR_NOT_QUEUED: no listener with queued delivery is registered";
+    case LUMO_ERROR_NESTED_DISPATCH:
+      return "LUMO_ERROR_NESTED_DISPATCH: dispatch from inside a callback it delivers";
+    case LUMO_ERROR_ENGINE_THREAD:
+      return "LUMO_ERROR_ENGINE_THREAD: dispatch from inside a callback on an engine thread";
+    case LUMO_ERROR_BUSY:
+      return "LUMO_ERROR_BUSY: another thread is dispatching";
     default:
       return "unknown lumo_status";
   }
@@ -96,16 +110,29 @@ lumo_status lumo_set_screen_view(lumo_media* media, void* view) {
 
 lumo_status lumo_set_listener(lumo_media* media, const lumo_event_table* table, void* user) {
   return WithManager(media, [&](RtcManager& manager) {
-    std::shared_ptr<TableListener> listener;
-    if (table != nullptr) {
-      lumo_event_table copy;
-      const lumo_status status = CopyRecord(table, LUMO_EVENT_TABLE_SIZE_V1, copy);
-      if (status != LUMO_OK) {
-        return status;
-      }
-      listener = std::make_shared<TableListener>(copy, user);
+    if (table == nullptr) {
+      TheListenerHolder().Replace(manager, nullptr);
+      return LUMO_OK;
     }
-    TheListenerHolder().Replace(manager, std::move(listener));
+    lumo_event_table copy;
+    const lumo_status status = CopyRecord(table, LUMO_EVENT_TABLE_SIZE_V1, copy);
+    if (status != LUMO_OK) {
+      return status;
+    }
+    std::optional<QueueStorage> queued;
+    if (copy.delivery == LUMO_DELIVERY_QUEUED) {
+      if (copy.queue_events < 1 || copy.queue_bytes < 1) {
+        return LUMO_ERROR_INVALID_ARGUMENT;
+      }
+      queued.emplace(
+          QueueCapacity{static_cast<std::size_t>(copy.queue_events), static_cast<std::size_t>(copy.queue_bytes)});
+#if defined(_WIN32)
+      TheListenerHolder().Queue().PostTo(static_cast<HWND>(copy.notify_window), copy.notify_message);
+#endif
+    } else if (copy.delivery != LUMO_DELIVERY_ENGINE_THREADS) {
+      return LUMO_ERROR_INVALID_ARGUMENT;
+    }
+    TheListenerHolder().Replace(manager, std::make_shared<TableListener>(copy, user), std::move(queued));
     return LUMO_OK;
   });
 }
