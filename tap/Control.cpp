@@ -11,6 +11,7 @@
 
 #include "simengine/Format.h"
 #include "simengine/SimControl.h"
+#include "simengine/TranscriptFormat.h"
 #include "tap/TapObjects.h"
 #include "tap/Vendor.h"
 
@@ -90,10 +91,8 @@ std::vector<std::string> ListenerBaseCalls() {
 }
 
 std::string FormatPointer(const void* pointer) {
-  char text[2 + 2 * sizeof(std::uintptr_t) + 1];
-  std::snprintf(text, sizeof text, "0x%llx",
-                static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(pointer)));
-  return text;
+  simengine::transcript::LineBuilder line;
+  return std::string(line.Pointer(pointer).view());
 }
 
 std::string FormatText(const char* text) { return detail::Quote(text); }

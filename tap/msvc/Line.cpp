@@ -1,5 +1,6 @@
 #include "tap/msvc/Line.h"
 
+#include "simengine/msvc/Trace.h"
 #include "tap/msvc/Platform.h"
 #include "tap/msvc/Recorder.h"
 
@@ -55,22 +56,7 @@ Line& Line::Add(const char* format, ...) {
   return *this;
 }
 
-Line& Line::Quoted(const char* text) {
-  if (text == nullptr) {
-    return Add("null");
-  }
-  Add("\"");
-  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c != 0; ++c) {
-    if (*c == '\\' || *c == '"') {
-      Add("\\%c", *c);
-    } else if (*c < 0x20 || *c > 0x7e) {
-      Add("\\x%02x", *c);
-    } else {
-      Add("%c", *c);
-    }
-  }
-  return Add("\"");
-}
+Line& Line::Quoted(const char* text) { return simengine::msvc::AddQuoted(*this, text); }
 
 Line& Line::Bytes(const void* data, size_t length) {
   if (data == nullptr) {

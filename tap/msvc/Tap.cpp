@@ -458,6 +458,17 @@ List* WrapList(Call& call, List* vendor, const char* kind, int* counter, const c
   return wrapped;
 }
 
+// A device selection: "<name>.<operation>("device") = <answer>".
+template <typename Manager>
+int Select(const Name& name, Manager* vendor, int (Manager::*select)(const char*), const char* operation,
+           const char* device) {
+  Call call(name.text, operation);
+  call.line().Quoted(device).Add(")");
+  const int answer = (vendor->*select)(device);
+  call.Answer(answer);
+  return answer;
+}
+
 String Active(Call& call, String text) {
   call.line().Add(") = ").Quoted(text.c_str());
   call.Done();
@@ -478,11 +489,8 @@ class AudioTap final : public IOrvoEngineAudioDeviceManager {
     return Active(call, vendor_->GetActiveRecordingDevice());
   }
   int SetActiveRecordingDevice(const char* device) override {
-    Call call(name_.text, "SetActiveRecordingDevice");
-    call.line().Quoted(device).Add(")");
-    const int answer = vendor_->SetActiveRecordingDevice(device);
-    call.Answer(answer);
-    return answer;
+    return Select(name_, vendor_, &IOrvoEngineAudioDeviceManager::SetActiveRecordingDevice, "SetActiveRecordingDevice",
+                  device);
   }
   DeviceList* GetPlayoutDeviceList() override {
     Call call(name_.text, "GetPlayoutDeviceList");
@@ -493,11 +501,8 @@ class AudioTap final : public IOrvoEngineAudioDeviceManager {
     return Active(call, vendor_->GetActivePlayoutDevice());
   }
   int SetActivePlayoutDevice(const char* device) override {
-    Call call(name_.text, "SetActivePlayoutDevice");
-    call.line().Quoted(device).Add(")");
-    const int answer = vendor_->SetActivePlayoutDevice(device);
-    call.Answer(answer);
-    return answer;
+    return Select(name_, vendor_, &IOrvoEngineAudioDeviceManager::SetActivePlayoutDevice, "SetActivePlayoutDevice",
+                  device);
   }
   void SetRecordingDeviceLevel(int level) override {
     Call call(name_.text, "SetRecordingDeviceLevel");
@@ -552,11 +557,7 @@ class VideoTap final : public IOrvoEngineVideoDeviceManager {
     return Active(call, vendor_->GetActiveCamera());
   }
   int SetActiveCamera(const char* device) override {
-    Call call(name_.text, "SetActiveCamera");
-    call.line().Quoted(device).Add(")");
-    const int answer = vendor_->SetActiveCamera(device);
-    call.Answer(answer);
-    return answer;
+    return Select(name_, vendor_, &IOrvoEngineVideoDeviceManager::SetActiveCamera, "SetActiveCamera", device);
   }
   void Release() override {
     Call call(name_.text, "Release");

@@ -29,6 +29,21 @@ std::vector<std::string> LinesOf(const std::filesystem::path& path) {
   return lines;
 }
 
+// `threads` threads at once append `lines` distinct lines each.
+void AppendFromThreads(tap::Recorder& recorder, int threads, int lines) {
+  std::vector<std::thread> running;
+  for (int t = 0; t < threads; ++t) {
+    running.emplace_back([&recorder, t, lines] {
+      for (int i = 0; i < lines; ++i) {
+        recorder.Append("1 t1 line " + std::to_string(t) + "-" + std::to_string(i));
+      }
+    });
+  }
+  for (std::thread& thread : running) {
+    thread.join();
+  }
+}
+
 class RecorderTest : public ::testing::Test {
  protected:
   RecorderTest() {
@@ -51,17 +66,7 @@ TEST_F(RecorderTest, WritesEveryLineOnceByTheEndUnderManyThreads) {
   {
     tap::Recorder recorder(settings);
     ASSERT_TRUE(recorder.on());
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
-      threads.emplace_back([&recorder, t] {
-        for (int i = 0; i < kLines; ++i) {
-          recorder.Append("1 t1 line " + std::to_string(t) + "-" + std::to_string(i));
-        }
-      });
-    }
-    for (std::thread& thread : threads) {
-      thread.join();
-    }
+    AppendFromThreads(recorder, kThreads, kLines);
     EXPECT_EQ(recorder.dropped(), 0u);
   }
   const std::vector<std::string> lines = LinesOf(settings.transcript);
@@ -80,17 +85,7 @@ TEST_F(RecorderTest, AFullBufferDropsLinesAndCountsThemInALine) {
   {
     tap::Recorder recorder(settings);
     recorder.Append(std::string(2000, 'x'));  // longer than the buffer: always dropped
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
-      threads.emplace_back([&recorder, t] {
-        for (int i = 0; i < kLines; ++i) {
-          recorder.Append("1 t1 line " + std::to_string(t) + "-" + std::to_string(i));
-        }
-      });
-    }
-    for (std::thread& thread : threads) {
-      thread.join();
-    }
+    AppendFromThreads(recorder, kThreads, kLines);
     dropped = recorder.dropped();
   }
   EXPECT_GE(dropped, 1u);
