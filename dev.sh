@@ -721,7 +721,7 @@ case "${1:-}" in
     # changed, which the replay must name by its line.
     ensure_i386_architecture
     ensure_packages "${MSABI_PACKAGES[@]}"
-    init_wine_prefix
+    start_wine
     cmake --preset win32-msabi
     cmake --build --preset win32-msabi
     ctest --preset win32-msabi --verbose -R '^tap\.msabi_record$'
