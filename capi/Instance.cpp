@@ -1,4 +1,4 @@
-// Version, status texts, the shared instance, start-up, windows and the listener.
+// Version, the shared instance, start-up, windows and the listener.
 #include <memory>
 #include <string>
 #include <utility>
@@ -27,31 +27,20 @@ uint32_t lumo_version(void) {
   return (LUMO_MEDIA_VERSION_MAJOR << 16) | (LUMO_MEDIA_VERSION_MINOR << 8) | LUMO_MEDIA_VERSION_PATCH;
 }
 
-const char* lumo_status_text(lumo_status status) {
-  switch (status) {
-    case LUMO_OK:
-      return "LUMO_OK: success";
-    case LUMO_ERROR_NULL_ARGUMENT:
-      return "LUMO_ERROR_NULL_ARGUMENT: a required pointer is NULL";
-    case LUMO_ERROR_LENGTH:
-      return "LUMO_ERROR_LENGTH: a text length below -1 or a buffer capacity below 0";
-    case LUMO_ERROR_RECORD_SIZE:
-      return "LUMO_ERROR_RECORD_SIZE: a record's size is below its first version's";
-    case LUMO_ERROR_NO_MEMORY:
-      return "LUMO_ERROR_NO_MEMORY: memory ran out inside the library";
-    case LUMO_ERROR_INTERNAL:
-      return "LUMO_ERROR_INTERNAL: a failure inside the library";
-    default:
-      return "unknown lumo_status";
-  }
-}
-
 lumo_media* lumo_create_instance(void) {
   try {
     return HandleOf(CreateInstance());
   } catch (...) {
     return nullptr;
   }
+}
+
+lumo_status lumo_open_instance(lumo_media** media) {
+  if (media == nullptr) {
+    return LUMO_ERROR_NULL_ARGUMENT;
+  }
+  *media = lumo_create_instance();
+  return *media != nullptr ? LUMO_OK : LUMO_ERROR_NO_MEMORY;
 }
 
 void lumo_release_instance(lumo_media* media) {

@@ -25,10 +25,11 @@ static_assert(LUMO_JOIN_INFO_SIZE_V1 == sizeof(lumo_join_info));
 static_assert(sizeof(lumo_share_region) == 24 && offsetof(lumo_share_region, value4) == 20);
 static_assert(LUMO_SHARE_REGION_SIZE_V1 == sizeof(lumo_share_region));
 
-static_assert(sizeof(lumo_event_table) == (k32Bit ? 4 : 8) + 27 * sizeof(void*));
+static_assert(sizeof(lumo_event_table) == (k32Bit ? 4 : 8) + 28 * sizeof(void*));
 static_assert(offsetof(lumo_event_table, on_screen_share_publish_state_changed) ==
               (k32Bit ? 4 : 8) + 26 * sizeof(void*));
-static_assert(LUMO_EVENT_TABLE_SIZE_V1 == sizeof(lumo_event_table));
+static_assert(LUMO_EVENT_TABLE_SIZE_V1 == (k32Bit ? 4 : 8) + 27 * sizeof(void*));
+static_assert(offsetof(lumo_event_table, on_engine_lost) == LUMO_EVENT_TABLE_SIZE_V1);
 
 static_assert(sizeof(lumo_list_item) == (k32Bit ? 16 : 32) && offsetof(lumo_list_item, second) == (k32Bit ? 8 : 16));
 static_assert(sizeof(lumo_list) == (k32Bit ? 8 : 16) && offsetof(lumo_list, items) == (k32Bit ? 4 : 8));

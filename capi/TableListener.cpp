@@ -134,10 +134,10 @@ void TableListener::OnScreenSharePublishStateChanged(int oldState, int newState,
        LengthOf(channel));
 }
 
-void ListenerHolder::Replace(RtcManager& manager, std::shared_ptr<TableListener> listener) {
+void ListenerHolder::Replace(const Registration& registerListener, std::shared_ptr<TableListener> listener) {
   std::shared_ptr<TableListener> silent;  // dropped after the lock, with the tables they hold
   std::unique_lock<std::mutex> lock(mutex_);
-  manager.SetListener(listener);
+  registerListener(listener);
   std::shared_ptr<TableListener> previous = std::exchange(current_, std::move(listener));
   if (previous != nullptr) {
     previous->Retire();

@@ -8,9 +8,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "capi/CallGate.h"
@@ -52,6 +54,9 @@ class TableListener final : public RtcMediaEventListener {
   void OnUserValueEventB(const std::string& userId, int a) override;
   void OnTextEvent(const std::string& text) override;
   void OnScreenSharePublishStateChanged(int oldState, int newState, const std::string& channel) override;
+
+  // Tells the host that the process holding the engine is gone (the remote client).
+  void OnEngineLost(lumo_status status) { Call(&lumo_event_table::on_engine_lost, status); }
 
   // No callback of this table starts after Retire() returns.
   void Retire() { gate_.Close(); }
@@ -98,7 +103,14 @@ class ListenerHolder {
   // Inside a callback (of any table) on this thread it does not wait: that
   // callback may be one of them, and two engine threads doing so would wait for
   // each other. The retired table stays listed for the next call from outside.
-  void Replace(RtcManager& manager, std::shared_ptr<TableListener> listener);
+  void Replace(RtcManager& manager, std::shared_ptr<TableListener> listener) {
+    Replace([&manager](const std::shared_ptr<RtcMediaEventListener>& current) { manager.SetListener(current); },
+            std::move(listener));
+  }
+  // The same with another place of registration: `registerListener` runs under the
+  // holder's lock with the new table (empty: none), as the manager's SetListener.
+  using Registration = std::function<void(const std::shared_ptr<RtcMediaEventListener>&)>;
+  void Replace(const Registration& registerListener, std::shared_ptr<TableListener> listener);
 
  private:
   // The first listed table retired as number `upTo` or earlier that may still

@@ -524,8 +524,11 @@ static void status_texts_name_each_status(const void* data) {
       {LUMO_ERROR_RECORD_SIZE, "LUMO_ERROR_RECORD_SIZE: a record's size is below its first version's"},
       {LUMO_ERROR_NO_MEMORY, "LUMO_ERROR_NO_MEMORY: memory ran out inside the library"},
       {LUMO_ERROR_INTERNAL, "LUMO_ERROR_INTERNAL: a failure inside the library"},
+      {LUMO_ERROR_ENGINE_LOST, "LUMO_ERROR_ENGINE_LOST: the broker process holding the engine is gone"},
+      {LUMO_ERROR_BROKER_START, "LUMO_ERROR_BROKER_START: the broker process could not be started"},
+      {LUMO_ERROR_PROTOCOL, "LUMO_ERROR_PROTOCOL: the broker speaks another protocol version or broke the protocol"},
   };
-  static const lumo_status unknown[] = {1, -6, INT32_MIN, INT32_MAX};
+  static const lumo_status unknown[] = {1, -9, INT32_MIN, INT32_MAX};
   size_t i;
   (void)data;
   for (i = 0; i < sizeof known / sizeof known[0]; ++i) {
@@ -538,9 +541,13 @@ static void status_texts_name_each_status(const void* data) {
 
 static void instance_is_one_manager_and_release_only_uninits(const void* data) {
   lumo_media* media = lumo_create_instance();
+  lumo_media* opened = NULL;
   (void)data;
   fixture_engine();
   CHECK(media != NULL && media == lumo_create_instance());
+  CHECK_INT(lumo_open_instance(&opened), LUMO_OK);
+  CHECK(opened == media);
+  CHECK_INT(lumo_open_instance(NULL), LUMO_ERROR_NULL_ARGUMENT);
   lumo_release_instance(media);
   lumo_release_instance(NULL);
   CHECK_NO_CALLS();
