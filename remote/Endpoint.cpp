@@ -169,8 +169,10 @@ std::optional<Message> Endpoint::Request(Message request) {
   void* const outer = std::exchange(t_conversation, current);
   std::optional<Message> answer;
   request.conversation = current->id;
-  // A failed write needs nothing more: the reading thread sees the end too.
-  if (LostStatus() == 0 && Send(request)) {
+  // After a failed write the wait ends as soon as the reading thread sees the end
+  // of the stream too; so nothing returns before the loss is known.
+  if (LostStatus() == 0) {
+    Send(request);
     const Kind expected = request.kind == Kind::kCall ? Kind::kAnswer : Kind::kEventDone;
     while (std::optional<Message> incoming = current->mailbox.Pop(lost_)) {
       if (incoming->kind == expected) {

@@ -50,7 +50,8 @@ class Endpoint {
 
   // Starts the pool's first thread, which reads.
   void Start();
-  // Sends `request` and waits for its answer; nothing once the channel ended.
+  // Sends `request` and waits for its answer; nothing once the channel ended
+  // (LostStatus() then says how).
   std::optional<Message> Request(Message request);
   // 0 while the channel is up, else how it ended.
   std::int32_t LostStatus() const { return lost_.load(std::memory_order_acquire); }

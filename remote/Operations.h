@@ -40,10 +40,10 @@ enum class Operation : std::uint16_t {
   kHideRemoteVideo,
   kShowRemoteScreen,
   kHideRemoteScreen,
-  kGetRecordingDevices,         // ints: list pointer given
-  kGetCurrentRecordingDevice,   // ints: buffer given, capacity
-  kSetCurrentRecordingDevice,   // texts: device
-  kSetRecordingLevel,           // ints: level
+  kGetRecordingDevices,        // ints: list pointer given
+  kGetCurrentRecordingDevice,  // ints: buffer given, capacity
+  kSetCurrentRecordingDevice,  // texts: device
+  kSetRecordingLevel,          // ints: level
   kGetRecordingLevel,
   kGetPlayoutDevices,
   kGetCurrentPlayoutDevice,
@@ -64,13 +64,13 @@ enum class Operation : std::uint16_t {
   kForwardEngineCommandF,  // ints: a, b, c
   // The test kit's control of the stand-in engine inside the broker.
   kSimReset,
-  kSimTakeTrace,        // ints: buffer given, capacity
-  kSimSetResult,        // texts: operation; ints: result
-  kSimSetList,          // ints: kind, count, firsts given, seconds given; texts: firsts, then seconds
-  kSimSetListCount,     // ints: kind, count
-  kSimSetNullList,      // ints: kind, null
-  kSimSetActiveDevice,  // ints: kind; texts: text
-  kSimSetNullCreate,    // ints: null
+  kSimTakeTrace,             // ints: buffer given, capacity
+  kSimSetResult,             // texts: operation; ints: result
+  kSimSetList,               // ints: kind, count, firsts given, seconds given; texts: firsts, then seconds
+  kSimSetListCount,          // ints: kind, count
+  kSimSetNullList,           // ints: kind, null
+  kSimSetActiveDevice,       // ints: kind; texts: text
+  kSimSetNullCreate,         // ints: null
   kSimSetNullDeviceManager,  // ints: kind, null
   kSimSetBehaviour,          // ints: on
   kSimStopEngineThreads,
@@ -100,15 +100,15 @@ enum class Event : std::uint16_t {
   kTextTwoValuesC,
   kTextValueA,  // ints: a; texts: text
   kTextValueB,
-  kValue,          // ints: a
-  kRecordA,        // ints: the 30 values
-  kRecordB,        // ints: the 4 values
-  kRecordC,        // ints: the 5 values
-  kTextRecordA,    // ints: the 6 values; texts: text
-  kTextRecordB,    // ints: the 7 values; texts: text
-  kUserValueA,     // ints: a; texts: user id
+  kValue,        // ints: a
+  kRecordA,      // ints: the 30 values
+  kRecordB,      // ints: the 4 values
+  kRecordC,      // ints: the 5 values
+  kTextRecordA,  // ints: the 6 values; texts: text
+  kTextRecordB,  // ints: the 7 values; texts: text
+  kUserValueA,   // ints: a; texts: user id
   kUserValueB,
-  kText,           // texts: text
+  kText,                            // texts: text
   kScreenSharePublishStateChanged,  // ints: old state, new state; texts: channel
   kEnd
 };
@@ -138,39 +138,39 @@ inline constexpr OperationShape kTextOut{{2, 0}, {0, 1}};
 
 // Indexed by Operation; entry 0 is no operation.
 inline constexpr OperationShape kOperationShapes[] = {
-    {{0, 0}, {0, 0}},  // none
-    {{0, 0}, {0, 0}},  // CreateInstance
-    kNoArguments,      // ReleaseInstance
-    {{1, 1}, {0, 0}},  // Init
-    kNoArguments,      // Uninit
-    kInts1,            // SetLocalView
-    {{1, 1}, {0, 0}},  // SetRemoteView
-    kInts1,            // SetScreenView
-    kInts1,            // SetVideoProfile
-    kResult,           // StartPreview
-    kResult,           // StopPreview
-    {{3, 6}, {0, 0}},  // JoinChannel
-    kResult,           // LeaveChannel
-    kTextResult,       // ShowRemoteVideo
-    {{0, 1}, {0, 0}},  // HideRemoteVideo
-    kTextResult,       // ShowRemoteScreen
-    kTextResult,       // HideRemoteScreen
-    kList,             // GetRecordingDevices
-    kTextOut,          // GetCurrentRecordingDevice
-    kTextResult,       // SetCurrentRecordingDevice
-    kInts1,            // SetRecordingLevel
-    kResult,           // GetRecordingLevel
-    kList,             // GetPlayoutDevices
-    kTextOut,          // GetCurrentPlayoutDevice
-    kTextResult,       // SetCurrentPlayoutDevice
-    kInts1,            // SetPlayoutLevel
-    kResult,           // GetPlayoutLevel
-    kList,             // GetCameraDevices
-    kTextOut,          // GetCurrentCamera
-    kTextResult,       // SetCurrentCamera
-    {{2, 0}, {1, 0}},  // ForwardEngineCommandA
-    {{2, 0}, {1, 0}},  // ForwardEngineCommandB
-    {{1, 0}, {1, 0}},  // ForwardEngineCommandC
+    {{0, 0}, {0, 0}},     // none
+    {{0, 0}, {0, 0}},     // CreateInstance
+    kNoArguments,         // ReleaseInstance
+    {{1, 1}, {0, 0}},     // Init
+    kNoArguments,         // Uninit
+    kInts1,               // SetLocalView
+    {{1, 1}, {0, 0}},     // SetRemoteView
+    kInts1,               // SetScreenView
+    kInts1,               // SetVideoProfile
+    kResult,              // StartPreview
+    kResult,              // StopPreview
+    {{3, 6}, {0, 0}},     // JoinChannel
+    kResult,              // LeaveChannel
+    kTextResult,          // ShowRemoteVideo
+    {{0, 1}, {0, 0}},     // HideRemoteVideo
+    kTextResult,          // ShowRemoteScreen
+    kTextResult,          // HideRemoteScreen
+    kList,                // GetRecordingDevices
+    kTextOut,             // GetCurrentRecordingDevice
+    kTextResult,          // SetCurrentRecordingDevice
+    kInts1,               // SetRecordingLevel
+    kResult,              // GetRecordingLevel
+    kList,                // GetPlayoutDevices
+    kTextOut,             // GetCurrentPlayoutDevice
+    kTextResult,          // SetCurrentPlayoutDevice
+    kInts1,               // SetPlayoutLevel
+    kResult,              // GetPlayoutLevel
+    kList,                // GetCameraDevices
+    kTextOut,             // GetCurrentCamera
+    kTextResult,          // SetCurrentCamera
+    {{2, 0}, {1, 0}},     // ForwardEngineCommandA
+    {{2, 0}, {1, 0}},     // ForwardEngineCommandB
+    {{1, 0}, {1, 0}},     // ForwardEngineCommandC
     {{2, 0}, {1, kAny}},  // GetScreenShareSources
     {{8, 0}, {1, 0}},     // ShareScreenSourceA
     {{8, 0}, {1, 0}},     // ShareScreenSourceB
@@ -197,34 +197,34 @@ static_assert(std::size(kOperationShapes) == static_cast<std::size_t>(Operation:
 
 // Indexed by Event; entry 0 is no event.
 inline constexpr Shape kEventShapes[] = {
-    {0, 0},     // none
-    {2, 1},     // JoinChannelResult
-    {2, 1},     // TextTwoValuesA
+    {0, 0},        // none
+    {2, 1},        // JoinChannelResult
+    {2, 1},        // TextTwoValuesA
     {kAny, kAny},  // EntryList
-    {2, 1},     // TextTwoValuesB
-    {1, 1},     // ValueTextA
-    {1, 1},     // ValueTextB
-    {0, 0},     // SignalA
-    {0, 0},     // SignalB
-    {4, 1},     // TextFourValues
-    {3, 0},     // ThreeValues
-    {0, 0},     // SignalC
-    {0, 0},     // SignalD
-    {0, 0},     // SignalE
-    {2, 0},     // TwoValues
-    {2, 1},     // TextTwoValuesC
-    {1, 1},     // TextValueA
-    {1, 1},     // TextValueB
-    {1, 0},     // Value
-    {30, 0},    // RecordA
-    {4, 0},     // RecordB
-    {5, 0},     // RecordC
-    {6, 1},     // TextRecordA
-    {7, 1},     // TextRecordB
-    {1, 1},     // UserValueA
-    {1, 1},     // UserValueB
-    {0, 1},     // Text
-    {2, 1},     // ScreenSharePublishStateChanged
+    {2, 1},        // TextTwoValuesB
+    {1, 1},        // ValueTextA
+    {1, 1},        // ValueTextB
+    {0, 0},        // SignalA
+    {0, 0},        // SignalB
+    {4, 1},        // TextFourValues
+    {3, 0},        // ThreeValues
+    {0, 0},        // SignalC
+    {0, 0},        // SignalD
+    {0, 0},        // SignalE
+    {2, 0},        // TwoValues
+    {2, 1},        // TextTwoValuesC
+    {1, 1},        // TextValueA
+    {1, 1},        // TextValueB
+    {1, 0},        // Value
+    {30, 0},       // RecordA
+    {4, 0},        // RecordB
+    {5, 0},        // RecordC
+    {6, 1},        // TextRecordA
+    {7, 1},        // TextRecordB
+    {1, 1},        // UserValueA
+    {1, 1},        // UserValueB
+    {0, 1},        // Text
+    {2, 1},        // ScreenSharePublishStateChanged
 };
 static_assert(std::size(kEventShapes) == static_cast<std::size_t>(Event::kEnd));
 

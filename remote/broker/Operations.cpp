@@ -21,8 +21,8 @@ namespace {
 // The most a text out may take; a host's larger capacity is served up to this.
 constexpr std::int32_t kMaxTextOut = static_cast<std::int32_t>(kMaxFrameBytes / 2);
 
-lumo_media* g_media = nullptr;       // the manager, once CreateInstance has run
-Endpoint* g_events = nullptr;        // where events go
+lumo_media* g_media = nullptr;  // the manager, once CreateInstance has run
+Endpoint* g_events = nullptr;   // where events go
 
 std::int32_t Int(const Message& call, std::size_t i) { return static_cast<std::int32_t>(call.ints[i]); }
 void* Pointer(const Message& call, std::size_t i) {
@@ -139,7 +139,7 @@ Message SetList(const SimControl& sim, const Message& call) {
     texts.push_back(text.Data());
   }
   sim.set_list(Int(call, 0), count > 0 ? texts.data() : nullptr, count > 0 ? texts.data() + count : nullptr,
-                Int(call, 1));
+               Int(call, 1));
   return Answer(LUMO_OK);
 }
 

@@ -51,12 +51,11 @@ lumo_status StartBroker(const std::string& path, BrokerProcess& process, std::un
   InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
   std::string attributes(size, '\0');
   auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
-  bool started = InitializeProcThreadAttributeList(list, 1, 0, &size) &&
-                 UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handed, sizeof handed, nullptr,
-                                           nullptr);
-  std::string command = "\"" + path + "\" --channel " +
-                        std::to_string(reinterpret_cast<std::uintptr_t>(toBrokerRead)) + "," +
-                        std::to_string(reinterpret_cast<std::uintptr_t>(fromBrokerWrite));
+  bool started =
+      InitializeProcThreadAttributeList(list, 1, 0, &size) &&
+      UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handed, sizeof handed, nullptr, nullptr);
+  std::string command = "\"" + path + "\" --channel " + std::to_string(reinterpret_cast<std::uintptr_t>(toBrokerRead)) +
+                        "," + std::to_string(reinterpret_cast<std::uintptr_t>(fromBrokerWrite));
   STARTUPINFOEXA startup{};
   startup.StartupInfo.cb = sizeof startup;
   startup.lpAttributeList = list;

@@ -35,9 +35,9 @@ Record TextRecord(const Message& event, std::int32_t Record::*const (&fields)[N]
   return record;
 }
 
-constexpr std::int32_t TextEventRecordA::*kTextRecordAFields[] = {
-    &TextEventRecordA::value1, &TextEventRecordA::value2, &TextEventRecordA::value3,
-    &TextEventRecordA::value4, &TextEventRecordA::value5, &TextEventRecordA::value6};
+constexpr std::int32_t TextEventRecordA::*kTextRecordAFields[] = {&TextEventRecordA::value1, &TextEventRecordA::value2,
+                                                                  &TextEventRecordA::value3, &TextEventRecordA::value4,
+                                                                  &TextEventRecordA::value5, &TextEventRecordA::value6};
 constexpr std::int32_t TextEventRecordB::*kTextRecordBFields[] = {
     &TextEventRecordB::value1, &TextEventRecordB::value2, &TextEventRecordB::value3, &TextEventRecordB::value4,
     &TextEventRecordB::value5, &TextEventRecordB::value6, &TextEventRecordB::value7};

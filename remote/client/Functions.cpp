@@ -70,9 +70,8 @@ lumo_status ForwardResult(lumo_media* media, Operation operation, std::int32_t* 
 
 lumo_status ForwardText(lumo_media* media, Operation operation, const char* data, std::int32_t length,
                         std::int32_t* result = nullptr) noexcept {
-  return WithSession(media, [&](Session&) {
-    return Forward(media, operation, {}, {TextArgument::FromCaller(data, length)}, result);
-  });
+  return WithSession(
+      media, [&](Session&) { return Forward(media, operation, {}, {TextArgument::FromCaller(data, length)}, result); });
 }
 
 // A text getter: the host's buffer checked here, as in process before the engine

@@ -13,11 +13,15 @@ using tessaro::lumo::remote::client::Session;
 extern "C" int32_t lumo_remote_testkit_call(uint16_t code, const int64_t* ints, int32_t int_count,
                                             const lumo_text* texts, int32_t text_count, char* buffer,
                                             int32_t capacity) {
-  Session* const session = Session::Latest();
-  if (session == nullptr || session->Lost() != LUMO_OK) {
-    return -1;
-  }
   try {
+    // The stand-in is there before the host's first instance, as in process.
+    Session* session = Session::Latest();
+    if (session == nullptr && Session::Open(session) != LUMO_OK) {
+      return -1;
+    }
+    if (session->Lost() != LUMO_OK) {
+      return -1;
+    }
     std::vector<TextArgument> arguments;
     for (int32_t i = 0; i < text_count; ++i) {
       arguments.push_back(TextArgument::FromCaller(texts[i].data, texts[i].length));

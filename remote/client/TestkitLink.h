@@ -14,7 +14,8 @@ extern "C" {
 
 /* Runs test-kit operation `code` (remote/Operations.h) with its ints and texts
  * in the latest session's broker: its status, and its text (if it has one) into
- * the buffer by the TEXTS OUT rule. -1 without a session that serves. */
+ * the buffer by the TEXTS OUT rule. Opens the first session when there is none
+ * yet; -1 when the latest session is lost or none could be opened. */
 LUMO_C_API int32_t LUMO_C_CALL lumo_remote_testkit_call(uint16_t code, const int64_t* ints, int32_t int_count,
                                                         const lumo_text* texts, int32_t text_count, char* buffer,
                                                         int32_t capacity);
