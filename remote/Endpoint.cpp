@@ -3,6 +3,12 @@
 #include <thread>
 #include <utility>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sched.h>
+#endif
+
 #include "capi/lumo_media_c.h"
 
 namespace tessaro::lumo::remote {
@@ -14,13 +20,36 @@ constexpr std::uint64_t kBrokerConversation = std::uint64_t{1} << 63;
 // The conversation the calling thread is in, if any.
 thread_local void* t_conversation = nullptr;
 
-// A waiter spins this long before it sleeps: an answer usually arrives sooner,
-// and waking a sleeping thread costs more than the round trip it waits for. Not
-// on one CPU, where spinning only keeps the peer from running.
-int SpinLimit() {
-  static const int limit = std::thread::hardware_concurrency() > 1 ? 4000 : 0;
-  return limit;
+// A waiter spins a while before it sleeps: an answer usually arrives sooner, and
+// waking a sleeping thread costs more than the round trip it waits for. Not on
+// few CPUs, where spinning only keeps the peer from running.
+int UsableProcessors() {
+#if defined(_WIN32)
+  DWORD_PTR process = 0, system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) == 0) {
+    return 1;
+  }
+  int count = 0;
+  for (; process != 0; process &= process - 1) {
+    ++count;
+  }
+  return count;
+#else
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  return sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
+#endif
 }
+
+// How many waiters may spin at once: a few, and only where enough processors
+// are left for the threads that produce the answers.
+int SpinningWaitersAllowed() {
+  static const int allowed = UsableProcessors() / 4;
+  return allowed;
+}
+
+constexpr int kSpins = 4000;
+std::atomic<int> g_spinning{0};
 
 void Relax() {
 #if defined(__i386__) || defined(__x86_64__)
@@ -40,12 +69,15 @@ void Endpoint::Mailbox::Push(Message message) {
 }
 
 std::optional<Message> Endpoint::Mailbox::Pop(const std::atomic<std::int32_t>& lost) {
-  for (int spin = SpinLimit(); spin > 0 && count_.load(std::memory_order_acquire) == 0; --spin) {
-    if (lost.load(std::memory_order_acquire) != 0) {
-      break;
+  if (g_spinning.fetch_add(1, std::memory_order_relaxed) < SpinningWaitersAllowed()) {
+    for (int spin = kSpins; spin > 0 && count_.load(std::memory_order_acquire) == 0; --spin) {
+      if (lost.load(std::memory_order_acquire) != 0) {
+        break;
+      }
+      Relax();
     }
-    Relax();
   }
+  g_spinning.fetch_sub(1, std::memory_order_relaxed);
   std::unique_lock<std::mutex> lock(mutex_);
   arrived_.wait(lock, [&] { return !messages_.empty() || lost.load(std::memory_order_acquire) != 0; });
   if (messages_.empty()) {

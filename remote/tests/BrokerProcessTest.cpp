@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -133,16 +134,16 @@ TEST_P(BrokerClosesTheChannelTest, AndExits) {
 
 INSTANTIATE_TEST_SUITE_P(
     BadFrames, BrokerClosesTheChannelTest,
-    testing::Values(
-        BrokenStream{"TruncatedLength", true, Bytes({0x10, 0x00})},
-        BrokenStream{"TruncatedBody", true, Bytes({0x10, 0x00, 0x00, 0x00, 1, 2, 3})},
-        BrokenStream{"OversizedLength", true, Bytes({0xFF, 0xFF, 0xFF, 0xFF})},
-        BrokenStream{"MalformedBody", true, Bytes({8, 0, 0, 0, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE})},
-        BrokenStream{"CallOfTheWrongShape", true, EncodeFrame(Call(Operation::kInit, {}))},
-        BrokenStream{"CallOfNoOperation", true, EncodeFrame(Call(Operation::kEnd, {}))},
-        BrokenStream{"SecondHello", true, EncodeFrame(Hello(kProtocolVersion))},
-        BrokenStream{"CallBeforeHello", false, EncodeFrame(Call(Operation::kCreateInstance, {}))},
-        BrokenStream{"OversizedHello", false, Bytes({0x00, 0x00, 0x00, 0x01})}),
+    testing::Values(BrokenStream{"TruncatedLength", true, Bytes({0x10, 0x00})},
+                    BrokenStream{"TruncatedBody", true, Bytes({0x10, 0x00, 0x00, 0x00, 1, 2, 3})},
+                    BrokenStream{"OversizedLength", true, Bytes({0xFF, 0xFF, 0xFF, 0xFF})},
+                    BrokenStream{"MalformedBody", true,
+                                 Bytes({8, 0, 0, 0, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE})},
+                    BrokenStream{"CallOfTheWrongShape", true, EncodeFrame(Call(Operation::kInit, {}))},
+                    BrokenStream{"CallOfNoOperation", true, EncodeFrame(Call(Operation::kEnd, {}))},
+                    BrokenStream{"SecondHello", true, EncodeFrame(Hello(kProtocolVersion))},
+                    BrokenStream{"CallBeforeHello", false, EncodeFrame(Call(Operation::kCreateInstance, {}))},
+                    BrokenStream{"OversizedHello", false, Bytes({0x00, 0x00, 0x00, 0x01})}),
     [](const testing::TestParamInfo<BrokenStream>& row) { return std::string(row.param.name); });
 
 TEST(BrokerProcessTest, AnswersAnotherVersionWithItsOwnAndEnds) {
@@ -205,6 +206,18 @@ TEST(BrokerProcessTest, AnotherProcessCannotAttach) {
     }
   }
   EXPECT_EQ(sockets, 1);
+  // Which broker serves: ./dev.sh test-broker asks for the 32-bit one.
+  std::FILE* executable = std::fopen(("/proc/" + std::to_string(broker) + "/exe").c_str(), "rb");
+  ASSERT_NE(executable, nullptr);
+  unsigned char elf[5] = {};
+  EXPECT_EQ(std::fread(elf, 1, sizeof elf, executable), sizeof elf);
+  std::fclose(executable);
+  const int bits = elf[4] == 1 ? 32 : 64;
+  std::printf("client: %d-bit, broker (process %d): %d-bit\n", static_cast<int>(8 * sizeof(void*)),
+              static_cast<int>(broker), bits);
+  if (const char* expected = std::getenv("LUMO_EXPECT_BROKER_BITS")) {
+    EXPECT_EQ(bits, std::atoi(expected));
+  }
   // One client, one broker: opening again gives the same handle.
   lumo_media* again = nullptr;
   EXPECT_EQ(lumo_open_instance(&again), LUMO_OK);
