@@ -78,6 +78,7 @@ enum class Operation : std::uint16_t {
   kSimFormatText,     // texts: text; ints: buffer given, capacity
   kSimFireEvent,      // texts: name
   kBrokerProcessId,
+  kSimFireEvents,  // texts: name; ints: count (fired one after another on the serving thread)
   kEnd
 };
 
@@ -192,6 +193,7 @@ inline constexpr OperationShape kOperationShapes[] = {
     {{2, 1}, {0, 1}},     // SimFormatText
     {{0, 1}, {0, 0}},     // SimFireEvent
     kNoArguments,         // BrokerProcessId: the status is the process id
+    {{1, 1}, {0, 0}},     // SimFireEvents: the status is the number delivered, or -1
 };
 static_assert(std::size(kOperationShapes) == static_cast<std::size_t>(Operation::kEnd));
 

@@ -198,6 +198,13 @@ Message RunTestkit(const Message& c) {
       });
     case Operation::kSimFireEvent:
       return Answer(Data(c, 0) != nullptr ? sim->fire_event(Data(c, 0)) : -1);
+    case Operation::kSimFireEvents: {
+      std::int32_t delivered = 0;
+      while (Data(c, 0) != nullptr && delivered < Int(c, 0) && sim->fire_event(Data(c, 0)) == 0) {
+        ++delivered;
+      }
+      return Answer(delivered == Int(c, 0) ? delivered : -1);
+    }
     default:
       return Answer(LUMO_ERROR_INTERNAL);
   }

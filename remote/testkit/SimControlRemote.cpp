@@ -95,6 +95,10 @@ int32_t simc_format_text(const char* text, int32_t length, char* buffer, int32_t
 
 int32_t simc_fire_event(const char* name) { return Run(Operation::kSimFireEvent, {}, {Text(name)}); }
 
+int32_t simc_fire_events(const char* name, int32_t count) {
+  return Run(Operation::kSimFireEvents, {count}, {Text(name)});
+}
+
 int32_t simc_broker_process_id(void) { return Run(Operation::kBrokerProcessId, {}); }
 
 }  // extern "C"
