@@ -392,7 +392,7 @@ LINUX32_BUILD_DIR=build/linux32
 # 32-bit libraries it runs on; the dev build's remote tests load them from there.
 test_broker_64_32() {
   cmake --preset linux32
-  cmake --build --preset linux32 --target lumo_media_broker lumo_sim_control
+  cmake --build --preset linux32 --target lumo_media_broker lumo_broker_sim_control
   configure_dev
   cmake --build --preset dev
   rm -rf "$MIXED_BROKER_DIR"
@@ -400,7 +400,7 @@ test_broker_64_32() {
   cp -a "$DEV_BUILD_DIR"/remote/liblumo_media_remote.so "$DEV_BUILD_DIR"/remote/liblumo_sim_control_remote.so \
     "$LINUX32_BUILD_DIR"/remote/lumo_media_broker "$LINUX32_BUILD_DIR"/capi/liblumo_media_c.so* \
     "$LINUX32_BUILD_DIR"/liblumo_media.so* "$LINUX32_BUILD_DIR"/libOrvoRTCSdk.so \
-    "$LINUX32_BUILD_DIR"/capi/testkit/liblumo_sim_control.so "$MIXED_BROKER_DIR"/
+    "$LINUX32_BUILD_DIR"/remote/liblumo_sim_control.so "$MIXED_BROKER_DIR"/
   local client broker
   client=$(file -bL "$MIXED_BROKER_DIR/liblumo_media_remote.so")
   broker=$(file -bL "$MIXED_BROKER_DIR/lumo_media_broker")
@@ -812,7 +812,7 @@ case "${1:-}" in
     configure_dev
     # Every unit of ours in the dev build's compile commands; headers by .clang-tidy.
     run-clang-tidy -p "$DEV_BUILD_DIR" -quiet -j "$JOBS" \
-      "^$PWD/(manager|commands|events|entry|simengine|tests|demo|fuzz|bench|examples|capi)/"
+      "^$PWD/(manager|commands|events|entry|simengine|tests|demo|fuzz|bench|examples|capi|remote)/"
     echo "dev.sh: clang-tidy found nothing in our sources"
     ;;
   format)

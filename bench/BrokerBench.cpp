@@ -60,8 +60,8 @@ struct FrameSizes {
   std::size_t call = FrameSize(Kind::kCall, static_cast<std::uint16_t>(Operation::kSetRemoteView), {0x1234},
                                {TextArgument::FromCaller(kUser, -1)});
   std::size_t answer = FrameSize(Kind::kAnswer, static_cast<std::uint16_t>(Operation::kSetRemoteView), {}, {});
-  std::size_t event = FrameSize(Kind::kEvent, static_cast<std::uint16_t>(Event::kText), {},
-                                {TextArgument::Of(kEventText)});
+  std::size_t event =
+      FrameSize(Kind::kEvent, static_cast<std::uint16_t>(Event::kText), {}, {TextArgument::Of(kEventText)});
   std::size_t done = FrameSize(Kind::kEventDone, static_cast<std::uint16_t>(Event::kText), {}, {});
 };
 

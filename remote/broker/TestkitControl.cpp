@@ -6,6 +6,7 @@
 #include <windows.h>
 #else
 #include <dlfcn.h>
+#include <unistd.h>
 #endif
 
 namespace tessaro::lumo::remote::broker {
@@ -25,8 +26,15 @@ void* Find(Library library, const char* name) { return reinterpret_cast<void*>(G
 #else
 using Library = void*;
 
-// Found as the broker's own libraries are: through its run path, beside it.
-Library Load() { return dlopen("liblumo_sim_control.so", RTLD_NOW); }
+// Beside the broker, by its whole path: a run path does not serve dlopen() when a
+// sanitizer's runtime intercepts it.
+Library Load() {
+  std::string path(4096, '\0');
+  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+  path.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+  path = path.substr(0, path.find_last_of('/') + 1) + "liblumo_sim_control.so";
+  return dlopen(path.c_str(), RTLD_NOW);
+}
 
 void* Find(Library library, const char* name) { return dlsym(library, name); }
 #endif
@@ -39,7 +47,7 @@ bool Resolve(Library library, const char* name, Function*& function) {
 
 const SimControl* LoadSimControl() {
   static SimControl control;
-  const Library library = Load();
+  Library library = Load();
   if (library == nullptr) {
     return nullptr;
   }

@@ -9,7 +9,13 @@ namespace tessaro::lumo::remote::client {
 namespace {
 
 std::mutex g_sessions_mutex;
-Session* g_latest = nullptr;  // under g_sessions_mutex; never freed
+Session* g_latest = nullptr;  // under g_sessions_mutex
+// Every session whose threads started, under g_sessions_mutex: never freed, as
+// their handles stay valid and their threads hold them.
+std::vector<Session*>& KeptSessions() {
+  static auto* const kept = new std::vector<Session*>();
+  return *kept;
+}
 
 }  // namespace
 
@@ -24,10 +30,11 @@ lumo_status Session::Open(Session*& session) {
   if (status != LUMO_OK) {
     // A session whose endpoint started has threads that hold it: keep it.
     if (started->endpoint_ != nullptr) {
-      started.release();
+      KeptSessions().push_back(started.release());
     }
     return status;
   }
+  KeptSessions().push_back(started.get());
   g_latest = started.release();
   session = g_latest;
   return LUMO_OK;

@@ -23,6 +23,7 @@ extern "C" int32_t lumo_remote_testkit_call(uint16_t code, const int64_t* ints, 
       return -1;
     }
     std::vector<TextArgument> arguments;
+    arguments.reserve(static_cast<std::size_t>(text_count > 0 ? text_count : 0));
     for (int32_t i = 0; i < text_count; ++i) {
       arguments.push_back(TextArgument::FromCaller(texts[i].data, texts[i].length));
     }

@@ -52,6 +52,7 @@ void simc_set_result(const char* operation, int32_t result) {
 
 void simc_set_list(int32_t kind, const char* const* firsts, const char* const* seconds, int32_t count) {
   std::vector<lumo_text> texts;
+  texts.reserve(static_cast<std::size_t>(count > 0 ? 2 * count : 0));
   for (int32_t i = 0; i < count; ++i) {
     texts.push_back(Text(firsts[i]));
   }

@@ -68,6 +68,7 @@ TEST(BrokerLossTest, KilledMidSessionEveryCallAnswersLostAndANewInstanceServes) 
   // Threads that fire events and call commands until the broker is gone.
   std::vector<lumo_status> last(kFiringThreads, LUMO_OK);
   std::vector<std::thread> firing;
+  firing.reserve(kFiringThreads);
   for (int i = 0; i < kFiringThreads; ++i) {
     firing.emplace_back([&, i] {
       bool first = true;

@@ -60,6 +60,7 @@ StartedBroker Start(std::vector<std::string> arguments, bool withChannel = true)
   const std::string path = BesideRemoteLibrary("lumo_media_broker");
   arguments.insert(arguments.begin(), path);
   std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
   for (std::string& argument : arguments) {
     argv.push_back(argument.data());
   }

@@ -3,10 +3,10 @@
 // not executable, or a fake that breaks the protocol in one way, loads that copy
 // and opens the instance. Each gives its status, no handle and no crash.
 #include <dlfcn.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ enum class Broker { kMissing, kNotExecutable, kFake };
 struct Case {
   const char* name;
   Broker broker;
-  const char* fakeMode;  // LUMO_FAKE_BROKER for the fake
+  const char* fakeMode;  // what the fake does (remote/tests/FakeBroker.cpp)
   lumo_status expected;
 };
 
@@ -47,7 +47,7 @@ TEST_P(ClientBadInputTest, OpeningGivesItsStatusAndNoHandle) {
     fs::permissions(broker, fs::perms::owner_read | fs::perms::owner_write);
   } else if (row.broker == Broker::kFake) {
     fs::copy_file(LUMO_FAKE_BROKER, broker);
-    setenv("LUMO_FAKE_BROKER", row.fakeMode, 1);
+    std::ofstream(folder / "fake_broker_mode") << row.fakeMode;
   }
   void* loaded = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(loaded, nullptr) << dlerror();
@@ -64,7 +64,6 @@ TEST_P(ClientBadInputTest, OpeningGivesItsStatusAndNoHandle) {
   EXPECT_EQ(media, nullptr);
   // A second try fails the same way, at once.
   EXPECT_EQ(open(&media), row.expected);
-  unsetenv("LUMO_FAKE_BROKER");
   dlclose(loaded);
   fs::remove_all(folder);
 }

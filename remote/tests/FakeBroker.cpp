@@ -1,10 +1,12 @@
 // A broker that breaks the protocol in one way, for the client's bad-input tests:
 // copied beside a copy of lumo_media_remote as lumo_media_broker, it does what
-// LUMO_FAKE_BROKER names (see BrokerBadInputTest.cpp).
+// the file fake_broker_mode beside it names (see ClientBadInputTest.cpp).
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -28,7 +30,7 @@ void Welcome(Channel& channel, std::uint32_t version) {
   channel.Write(EncodeFrame(welcome));
 }
 
-void WriteBytes(Channel& channel, std::vector<std::uint8_t> bytes) { channel.Write(bytes); }
+void WriteBytes(Channel& channel, const std::vector<std::uint8_t>& bytes) { channel.Write(bytes); }
 
 }  // namespace
 
@@ -37,8 +39,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   Channel channel(std::atoi(argv[2]));
-  const char* mode = std::getenv("LUMO_FAKE_BROKER");
-  const std::string how = mode != nullptr ? mode : "";
+  std::string how;
+  std::ifstream(std::filesystem::read_symlink("/proc/self/exe").parent_path() / "fake_broker_mode") >> how;
   std::vector<std::uint8_t> call;
   if (how == "other-version") {
     Welcome(channel, kProtocolVersion + 1);
