@@ -35,7 +35,8 @@
 #                          (tests/package/hosts-from-install.sh), and a host that takes the source
 #                          tree in through add_subdirectory
 #                          and, last, the README's snippets built and run as written (tests/package/readme-snippets.sh)
-#   ./dev.sh test-c-hosts  the C interface's hosts: the Python ctypes session (preset dev), then
+#   ./dev.sh test-c-hosts  the C interface's hosts: the Python ctypes session, the Python asyncio and
+#                          C poll() hosts of queued delivery (preset dev), then
 #                          lumo-c-host built with clang-cl for the Microsoft ABI, under wine on the
 #                          production chain (preset win32-msabi)
 #   ./dev.sh abi-check     fail if the host-facing ABI differs from abi/liblumo_media.abi
@@ -219,12 +220,13 @@ SMALL_PRESETS=(dev linux32 win32)
 # GoogleTest filter first, or else the case names for the C suites' runner
 # (capi/tests/Check.c; none: every case).
 SMALL_SUITES=(
-  "tests lumo_events_tests --gtest_filter=ListenerRaceTest.*:*NeverLostTest.*:ListenerSlot*:ListenerLifeTest.SetListenerFromTwoHostThreads*"
+  "tests lumo_events_tests --gtest_filter=ListenerRaceTest.*:*NeverLostTest.*:ListenerSlot*:ListenerLifeTest.SetListenerFromTwoHostThreads*:QueuedDeliveryTest.*:*QueuedStressTest.*"
   "tests lumo_stress_tests --gtest_filter=*EventStressTest.*"
   "tests lumo_entry_tests --gtest_filter=EntryTest.ConcurrentFirstCallsAllReceiveTheOneManager"
   "tests lumo_simengine_tests --gtest_filter=Behaviour*:ControlTest.BehaviourAnswersEnterChannelFromAnEngineThread"
   "capi/tests lumo_c_events_tests SetListenerReturnsAfterTheRunningCallback ReplacingTablesUnderManyEngineThreads JoinIsAnsweredFromTheEnginesThread"
   "capi/tests lumo_c_listenerrule_tests"
+  "capi/tests lumo_c_queued_tests ASecondDispatchingThreadIsToldBusy HandlersJoinShowTheRemoteViewAndSwapFromInside QueuedAndEngineThreadTablesUnderManyEngineThreads"
   "capi/tests lumo_c_holder_tests --gtest_filter=ListenerHolderTest.*"
 )
 SMALL_WIN32_SUITES=("tests lumo_windows_tests --gtest_filter=ThreadStartsTest.*")
@@ -743,9 +745,13 @@ case "${1:-}" in
     ;;
   test-c-hosts)
     configure_dev
-    cmake --build --preset dev --target lumo_media_c lumo_sim_control
+    cmake --build --preset dev --target lumo_media_c lumo_sim_control lumo-queued-poll-host
     /usr/bin/python3 capi/python/lumo_session.py "$DEV_BUILD_DIR/capi/liblumo_media_c.so" \
       "$DEV_BUILD_DIR/capi/testkit/liblumo_sim_control.so"
+    # Queued delivery: an asyncio loop and a poll() loop take the events on their own thread.
+    /usr/bin/python3 capi/python/lumo_asyncio.py "$DEV_BUILD_DIR/capi/liblumo_media_c.so" \
+      "$DEV_BUILD_DIR/capi/testkit/liblumo_sim_control.so"
+    "$DEV_BUILD_DIR/capi/lumo-queued-poll-host"
     # The Microsoft-ABI host on the production chain: lumo_media_c.dll, the shipped
     # lumo_media.dll and the Microsoft-ABI stand-in OrvoRTCSdk.dll, under wine.
     ensure_i386_architecture

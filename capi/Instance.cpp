@@ -1,15 +1,22 @@
 // Version, the shared instance, start-up, windows and the listener.
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "capi/Calls.h"
+#include "capi/ListenerCalls.h"
 #include "capi/Records.h"
 #include "capi/TableListener.h"
 #include "entry/LumoMedia.h"
 #include "entry/LumoMediaVersion.h"
 
 using tessaro::lumo::RtcManager;
+using tessaro::lumo::RtcMediaEventListener;
+using tessaro::lumo::capi::SetTable;
+using tessaro::lumo::internal::QueueCapacity;
+using QueueStorage = tessaro::lumo::internal::EventQueue::Storage;
 using tessaro::lumo::capi::CopyRecord;
 using tessaro::lumo::capi::FreeList;
 using tessaro::lumo::capi::HandleOf;
@@ -85,17 +92,10 @@ lumo_status lumo_set_screen_view(lumo_media* media, void* view) {
 
 lumo_status lumo_set_listener(lumo_media* media, const lumo_event_table* table, void* user) {
   return WithManager(media, [&](RtcManager& manager) {
-    std::shared_ptr<TableListener> listener;
-    if (table != nullptr) {
-      lumo_event_table copy;
-      const lumo_status status = CopyRecord(table, LUMO_EVENT_TABLE_SIZE_V1, copy);
-      if (status != LUMO_OK) {
-        return status;
-      }
-      listener = std::make_shared<TableListener>(copy, user);
-    }
-    TheListenerHolder().Replace(manager, std::move(listener));
-    return LUMO_OK;
+    return SetTable(
+        TheListenerHolder(),
+        [&manager](const std::shared_ptr<RtcMediaEventListener>& current) { manager.SetListener(current); }, table,
+        user);
   });
 }
 

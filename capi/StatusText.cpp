@@ -17,6 +17,16 @@ const char* lumo_status_text(lumo_status status) {
       return "LUMO_ERROR_NO_MEMORY: memory ran out inside the library";
     case LUMO_ERROR_INTERNAL:
       return "LUMO_ERROR_INTERNAL: a failure inside the library";
+    case LUMO_ERROR_INVALID_ARGUMENT:
+      return "LUMO_ERROR_INVALID_ARGUMENT: a value outside its range";
+    case LUMO_ERROR_NOT_QUEUED:
+      return "LUMO_ERROR_NOT_QUEUED: no listener with queued delivery is registered";
+    case LUMO_ERROR_NESTED_DISPATCH:
+      return "LUMO_ERROR_NESTED_DISPATCH: dispatch from inside a callback it delivers";
+    case LUMO_ERROR_ENGINE_THREAD:
+      return "LUMO_ERROR_ENGINE_THREAD: dispatch from inside a callback on an engine thread";
+    case LUMO_ERROR_BUSY:
+      return "LUMO_ERROR_BUSY: another thread is dispatching";
     case LUMO_ERROR_ENGINE_LOST:
       return "LUMO_ERROR_ENGINE_LOST: the broker process holding the engine is gone";
     case LUMO_ERROR_BROKER_START:

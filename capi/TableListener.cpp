@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "capi/Texts.h"
+#include "events/internal/Enqueuer.h"
 
 namespace tessaro::lumo::capi {
 namespace {
@@ -134,10 +135,26 @@ void TableListener::OnScreenSharePublishStateChanged(int oldState, int newState,
        LengthOf(channel));
 }
 
-void ListenerHolder::Replace(const Registration& registerListener, std::shared_ptr<TableListener> listener) {
-  std::shared_ptr<TableListener> silent;  // dropped after the lock, with the tables they hold
+void ListenerHolder::Replace(const Registration& registerListener, std::shared_ptr<TableListener> listener,
+                             std::optional<internal::EventQueue::Storage> queued) {
+  // Dropped after the lock, with what they hold.
+  std::shared_ptr<TableListener> silent;
+  std::shared_ptr<RtcMediaEventListener> previousTarget;
+  std::shared_ptr<RtcMediaEventListener> previousRegistration;
+  std::shared_ptr<internal::Enqueuer> enqueuer;
+  if (queued.has_value() && listener != nullptr) {
+    enqueuer = std::make_shared<internal::Enqueuer>(*queue_, internal::EventQueue::kAnyGeneration);
+  }
   std::unique_lock<std::mutex> lock(mutex_);
-  registerListener(listener);
+  std::shared_ptr<RtcMediaEventListener> registration = listener;
+  if (enqueuer != nullptr) {
+    enqueuer->Bind(queue_->SwitchTarget(listener, &*queued, previousTarget));
+    registration = enqueuer;
+  } else {
+    queue_->SwitchTarget(nullptr, nullptr, previousTarget);
+  }
+  registerListener(registration);
+  previousRegistration = std::exchange(registration_, std::move(registration));
   std::shared_ptr<TableListener> previous = std::exchange(current_, std::move(listener));
   if (previous != nullptr) {
     previous->Retire();

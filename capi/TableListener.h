@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "capi/CallGate.h"
 #include "capi/lumo_media_c.h"
 #include "events/RtcMediaEventListener.h"
+#include "events/internal/EventQueue.h"
 #include "manager/RtcManager.h"
 
 namespace tessaro::lumo::capi {
@@ -65,6 +67,22 @@ class TableListener final : public RtcMediaEventListener {
   // True when retired with no callback left running: it will never call again.
   bool Silent() const { return gate_.Empty(); }
 
+  // Runs `delivery` (a queued event's callback) as a callback of this table,
+  // unless the table is retired; true when it ran. An exception from it drops
+  // that one event.
+  template <typename Delivery>
+  bool DeliverIfCurrent(Delivery&& delivery) noexcept {
+    if (const CallGate::Passage passage{gate_}) {
+      try {
+        delivery();
+      } catch (...) {
+        // As with engine-thread delivery: the event is dropped.
+      }
+      return true;
+    }
+    return false;
+  }
+
  private:
   friend class ListenerHolder;
   friend struct TableListenerTestPeer;
@@ -93,24 +111,41 @@ class TableListener final : public RtcMediaEventListener {
 // The owning reference to the current table, and the manager's registration,
 // changed together so that concurrent lumo_set_listener calls leave the two in
 // agreement; and every retired table that may still call, so that each caller
-// from outside can wait for all the tables replaced before it began.
+// from outside can wait for all the tables replaced before it began. It also
+// keeps the queue of queued delivery, whose target is the current table when
+// that table asked for it.
 class ListenerHolder {
  public:
   // Registers `listener` (empty: none) with the manager and keeps it, then retires
-  // the previous table. Outside the callbacks it also waits, with no lock held,
+  // the previous table. With `queued`, the table is the queue's target and the
+  // manager's listener queues its events; `queued` becomes the queue's ring and
+  // receives the old one. Either way the events queued before are discarded and
+  // counted. Outside the callbacks it also waits, with no lock held,
   // until every callback of every table retired up to and including its own
   // previous one has returned, whichever other callers wait at the same time.
   // Inside a callback (of any table) on this thread it does not wait: that
   // callback may be one of them, and two engine threads doing so would wait for
   // each other. The retired table stays listed for the next call from outside.
-  void Replace(RtcManager& manager, std::shared_ptr<TableListener> listener) {
+  void Replace(RtcManager& manager, std::shared_ptr<TableListener> listener,
+               std::optional<internal::EventQueue::Storage> queued = std::nullopt) {
     Replace([&manager](const std::shared_ptr<RtcMediaEventListener>& current) { manager.SetListener(current); },
-            std::move(listener));
+            std::move(listener), std::move(queued));
   }
   // The same with another place of registration: `registerListener` runs under the
-  // holder's lock with the new table (empty: none), as the manager's SetListener.
+  // holder's lock with what is to hear the events (empty: nothing), as the
+  // manager's SetListener; the broker's client keeps it.
   using Registration = std::function<void(const std::shared_ptr<RtcMediaEventListener>&)>;
-  void Replace(const Registration& registerListener, std::shared_ptr<TableListener> listener);
+  void Replace(const Registration& registerListener, std::shared_ptr<TableListener> listener,
+               std::optional<internal::EventQueue::Storage> queued = std::nullopt);
+
+  // The queue of queued delivery.
+  internal::EventQueue& Queue() { return *queue_; }
+
+  // The current table, if any.
+  std::shared_ptr<TableListener> Current() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return current_;
+  }
 
  private:
   // The first listed table retired as number `upTo` or earlier that may still
@@ -119,8 +154,13 @@ class ListenerHolder {
   // the lock.
   std::shared_ptr<TableListener> FirstCallingRetiredLocked(std::uint64_t upTo, std::shared_ptr<TableListener>& silent);
 
+  // Apart, so that its cache-line alignment stays out of the holder's layout.
+  const std::unique_ptr<internal::EventQueue> queue_ =
+      std::make_unique<internal::EventQueue>(internal::QueueCapacity{});
   std::mutex mutex_;
   std::shared_ptr<TableListener> current_;
+  // What the manager holds weakly: current_ itself, or the queue's enqueuer.
+  std::shared_ptr<RtcMediaEventListener> registration_;
   // Retired tables, the latest first, through nextRetired_. A table leaves the
   // list only once silent, so a caller never misses one that another caller is
   // waiting for.

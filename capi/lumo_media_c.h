@@ -45,7 +45,9 @@
  * CALLBACKS run synchronously on the engine thread that fired the event, before
  * the engine goes on; keep them short. A callback must not call any other lumo_
  * function than lumo_set_listener: the host's calls must not overlap, and the
- * callback runs while the host's own threads may be calling. Texts given to a
+ * callback runs while the host's own threads may be calling. A table can ask for
+ * queued delivery instead (see "Queued delivery"): then its callbacks run on the
+ * host's thread inside lumo_dispatch_events and may call the library. Texts given to a
  * callback are never NULL: a missing text is "" with length 0. An entry list
  * with count 0 may come with entries == NULL; otherwise entries holds count
  * records. Texts, lists and records are valid during the call only.
@@ -102,17 +104,29 @@ typedef int32_t lumo_status;
 #define LUMO_ERROR_NO_MEMORY (-4)
 /* Any other failure inside the library. */
 #define LUMO_ERROR_INTERNAL (-5)
+/* A value outside its range: a queue capacity below 1, an unknown delivery, a
+ * dispatch of fewer than 1 event, a timeout below LUMO_WAIT_FOREVER; nothing ran. */
+#define LUMO_ERROR_INVALID_ARGUMENT (-6)
+/* lumo_dispatch_events without a queued listener registered; nothing delivered. */
+#define LUMO_ERROR_NOT_QUEUED (-7)
+/* lumo_dispatch_events from inside a callback it is delivering; nothing delivered. */
+#define LUMO_ERROR_NESTED_DISPATCH (-8)
+/* lumo_dispatch_events from inside a callback on an engine thread; nothing delivered. */
+#define LUMO_ERROR_ENGINE_THREAD (-9)
+/* lumo_dispatch_events while another thread is inside it; returned at once,
+ * nothing delivered. */
+#define LUMO_ERROR_BUSY (-10)
 /* lumo_media_remote only: the broker process that held the engine is gone (it
  * exited or was killed, or the engine crashed it). Pending and later calls on the
  * handle return this at once; lumo_open_instance starts a new broker. */
-#define LUMO_ERROR_ENGINE_LOST (-6)
+#define LUMO_ERROR_ENGINE_LOST (-11)
 /* lumo_media_remote only: the broker beside the library could not be started (it
  * is missing or not executable, or the system refused a process or a channel). */
-#define LUMO_ERROR_BROKER_START (-7)
+#define LUMO_ERROR_BROKER_START (-12)
 /* lumo_media_remote only: the broker speaks another protocol version, or a
  * message broke the protocol (malformed, truncated or oversized); the channel
  * was closed and the broker ended. */
-#define LUMO_ERROR_PROTOCOL (-8)
+#define LUMO_ERROR_PROTOCOL (-13)
 
 /* A short English text for `status`, such as "LUMO_OK: success"; a fixed text
  * for a code this version does not know. Never NULL; static, never freed. */
@@ -351,6 +365,21 @@ typedef struct lumo_event_table {
   /* old_state, new_state: 0 idle, 1 not published, 2 publishing, 3 published. */
   void(LUMO_C_CALL* on_screen_share_publish_state_changed)(void* user, int32_t old_state, int32_t new_state,
                                                            const char* channel, int32_t channel_length);
+
+  /* Added in the second version of the table (LUMO_EVENT_TABLE_SIZE_V2); a
+   * shorter table has engine-thread delivery. */
+  /* How events reach the callbacks: LUMO_DELIVERY_ENGINE_THREADS (0) or
+   * LUMO_DELIVERY_QUEUED. */
+  int32_t delivery;
+  /* LUMO_DELIVERY_QUEUED: the queue's capacity in events, and in bytes of the
+   * texts and entry lists it holds; each above 0 (LUMO_QUEUE_EVENTS_DEFAULT,
+   * LUMO_QUEUE_BYTES_DEFAULT). Ignored otherwise. */
+  int32_t queue_events;
+  int32_t queue_bytes;
+  /* Windows, LUMO_DELIVERY_QUEUED: a window (HWND) to which notify_message is
+   * posted each time the queue stops being empty; NULL: none. Ignored elsewhere. */
+  void* notify_window;
+  uint32_t notify_message;
   /* Added after the first version. lumo_media_remote only: the broker holding the
    * engine is gone; `status` is LUMO_ERROR_ENGINE_LOST or LUMO_ERROR_PROTOCOL,
    * which every call on the handle returns from now on. Once per handle, on a
@@ -359,6 +388,16 @@ typedef struct lumo_event_table {
 } lumo_event_table;
 #define LUMO_EVENT_TABLE_SIZE_V1 \
   ((uint32_t)(offsetof(lumo_event_table, on_screen_share_publish_state_changed) + sizeof(void (*)(void))))
+#define LUMO_EVENT_TABLE_SIZE_V2 ((uint32_t)(offsetof(lumo_event_table, notify_message) + sizeof(uint32_t)))
+#define LUMO_EVENT_TABLE_SIZE_V3 ((uint32_t)(offsetof(lumo_event_table, on_engine_lost) + sizeof(void (*)(void))))
+
+/* Callbacks run on the engine's threads, as the event happens (the default). */
+#define LUMO_DELIVERY_ENGINE_THREADS 0
+/* Events are queued as copies and delivered by lumo_dispatch_events on the
+ * host's thread. */
+#define LUMO_DELIVERY_QUEUED 1
+#define LUMO_QUEUE_EVENTS_DEFAULT 1024
+#define LUMO_QUEUE_BYTES_DEFAULT (1024 * 1024)
 
 /* Registers the host's callbacks; NULL table leaves none (events are dropped).
  * The library copies the table. Safe from any thread, also from inside a callback.
@@ -382,6 +421,58 @@ typedef struct lumo_event_table {
  * for instance until a later lumo_set_listener from outside the callbacks has
  * returned. The new table serves the events that start afterwards. */
 LUMO_C_API lumo_status LUMO_C_CALL lumo_set_listener(lumo_media* media, const lumo_event_table* table, void* user);
+
+/* ---- Queued delivery ----
+ * With a table whose delivery is LUMO_DELIVERY_QUEUED, the engine's threads only
+ * queue a copy of each event (texts, lists, records); the host's thread delivers
+ * them, in the order they reached the queue, by calling lumo_dispatch_events.
+ * Its callbacks run on that thread, so they may call any lumo_ function,
+ * including lumo_set_listener (which then does not wait, as from inside any
+ * callback) and lumo_dispatch_events (LUMO_ERROR_NESTED_DISPATCH). Texts, lists
+ * and records given to them are valid during the call only, as in engine-thread
+ * delivery.
+ *
+ * The queue holds at most the table's queue_events events and queue_bytes bytes
+ * of texts and lists: memory stays at that capacity whatever the engine does,
+ * also when the host never dispatches. An event that does not fit is dropped
+ * and counted. A lumo_set_listener discards the events queued for the previous
+ * table and counts them too; as always, once it returns no callback of the
+ * previous table starts. The next lumo_dispatch_events reports both counts.
+ *
+ * One thread dispatches at a time: a call while another thread is inside
+ * lumo_dispatch_events returns LUMO_ERROR_BUSY at once. */
+
+/* What a dispatch did. dropped and discarded count the events lost since the
+ * previous lumo_dispatch_events: dropped because the queue was full, discarded
+ * by a lumo_set_listener. */
+typedef struct lumo_dispatch_counts {
+  int32_t delivered;
+  uint64_t dropped;
+  uint64_t discarded;
+} lumo_dispatch_counts;
+
+/* Waits up to timeout_ms (LUMO_WAIT_FOREVER: without limit; 0: not at all) for
+ * an event, then delivers up to max_events queued events (at least 1). counts
+ * (may be NULL) receives what was done, also with LUMO_ERROR_NOT_QUEUED, which
+ * returns at once. The host's thread only: not from inside an engine-thread
+ * callback (LUMO_ERROR_ENGINE_THREAD). */
+#define LUMO_WAIT_FOREVER (-1)
+LUMO_C_API lumo_status LUMO_C_CALL lumo_dispatch_events(lumo_media* media, int32_t max_events, int32_t timeout_ms,
+                                                        lumo_dispatch_counts* counts);
+
+/* A waitable handle that is signalled exactly while queued events wait, for the
+ * host's event loop. Linux: a file descriptor that polls readable (poll, epoll,
+ * glib, QSocketNotifier, asyncio's add_reader); do not read it. Windows: an event
+ * HANDLE (WaitForSingleObject, MsgWaitForMultipleObjects); do not set or reset
+ * it. Each call gives a new handle, the host's to close (close, CloseHandle);
+ * closing it leaves the library and every other handle working. The same queue
+ * serves every queued table: a handle stays valid across lumo_set_listener. */
+#if defined(_WIN32)
+typedef void* lumo_event_handle;
+#else
+typedef int lumo_event_handle;
+#endif
+LUMO_C_API lumo_status LUMO_C_CALL lumo_get_event_handle(lumo_media* media, lumo_event_handle* handle);
 
 #ifdef __cplusplus
 }

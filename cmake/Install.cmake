@@ -31,15 +31,23 @@ if(NOT WIN32)
   set_target_properties(lumo_media PROPERTIES INSTALL_RPATH "$ORIGIN;$ORIGIN/${LUMO_TESTKIT_SUBDIR}")
 endif()
 
-# Headers a host includes, by their source-tree names. events/internal/ListenerSlot.h is
-# internal: RtcManager.h needs it for a field's type only.
+# Headers a host includes, by their source-tree names. events/internal/ holds internal
+# headers: RtcManager.h needs some for a field's type only, and the header-only
+# QueuedListener.h the others for its queue.
 set(LUMO_PUBLIC_HEADERS
     entry/LumoMedia.h
     manager/RtcMediaManager.h
     manager/RtcManager.h
     events/RtcMediaEventListener.h
     events/RtcMediaEventListenerBase.h
+    events/QueuedListener.h
+    events/internal/Enqueuer.h
+    events/internal/EventQueue.h
     events/internal/ListenerSlot.h
+    events/internal/QueuedEvent.h
+    events/internal/SharedReaderRecords.h
+    events/internal/ThreadReaderRecords.h
+    events/internal/WakeSignal.h
     engine/OrvoEngine.h
     engine/OrvoEngineEventListener.h
     engine/OrvoExport.h

@@ -11,7 +11,10 @@
 // returns: copy what you want to keep. Keep the operations short and hand work
 // over to a host thread: the engine waits for them, and a call into the manager
 // from here overlaps the host's own calls. An exception thrown here drops that one
-// event; it never reaches the engine.
+// event; it never reaches the engine. A host that registers a QueuedListener
+// (events/QueuedListener.h) in front of its listener gets every operation on its
+// own thread instead, inside QueuedListener::Dispatch(), where it may call the
+// manager.
 //
 // LIFETIME. The manager holds only a weak reference to the listener and takes an
 // owning one for the length of each event; once the host drops its last owning

@@ -524,11 +524,16 @@ static void status_texts_name_each_status(const void* data) {
       {LUMO_ERROR_RECORD_SIZE, "LUMO_ERROR_RECORD_SIZE: a record's size is below its first version's"},
       {LUMO_ERROR_NO_MEMORY, "LUMO_ERROR_NO_MEMORY: memory ran out inside the library"},
       {LUMO_ERROR_INTERNAL, "LUMO_ERROR_INTERNAL: a failure inside the library"},
+      {LUMO_ERROR_INVALID_ARGUMENT, "LUMO_ERROR_INVALID_ARGUMENT: a value outside its range"},
+      {LUMO_ERROR_NOT_QUEUED, "LUMO_ERROR_NOT_QUEUED: no listener with queued delivery is registered"},
+      {LUMO_ERROR_NESTED_DISPATCH, "LUMO_ERROR_NESTED_DISPATCH: dispatch from inside a callback it delivers"},
+      {LUMO_ERROR_ENGINE_THREAD, "LUMO_ERROR_ENGINE_THREAD: dispatch from inside a callback on an engine thread"},
+      {LUMO_ERROR_BUSY, "LUMO_ERROR_BUSY: another thread is dispatching"},
       {LUMO_ERROR_ENGINE_LOST, "LUMO_ERROR_ENGINE_LOST: the broker process holding the engine is gone"},
       {LUMO_ERROR_BROKER_START, "LUMO_ERROR_BROKER_START: the broker process could not be started"},
       {LUMO_ERROR_PROTOCOL, "LUMO_ERROR_PROTOCOL: the broker speaks another protocol version or broke the protocol"},
   };
-  static const lumo_status unknown[] = {1, -9, INT32_MIN, INT32_MAX};
+  static const lumo_status unknown[] = {1, -14, INT32_MIN, INT32_MAX};
   size_t i;
   (void)data;
   for (i = 0; i < sizeof known / sizeof known[0]; ++i) {

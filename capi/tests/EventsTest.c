@@ -72,6 +72,27 @@ static void reaches_its_callback_with_arguments_in_order(const void* data) {
 
 /* A table with no callback set hears nothing and crashes nothing; one callback
  * set hears only its own event. */
+/* Queued: nothing on the engine's thread, the same callback in the dispatch. */
+static void reaches_its_callback_through_the_queue(const void* data) {
+  const event_case* event = (const event_case*)data;
+  lumo_event_table table = *recorder_table();
+  lumo_dispatch_counts counts;
+  recorder host;
+  recorder_init(&host);
+  fixture_engine();
+  table.delivery = LUMO_DELIVERY_QUEUED;
+  table.queue_events = LUMO_QUEUE_EVENTS_DEFAULT;
+  table.queue_bytes = LUMO_QUEUE_BYTES_DEFAULT;
+  CHECK_INT(lumo_set_listener(fixture_media(), &table, &host), LUMO_OK);
+  fire(event->name);
+  CHECK_TEXT(recorder_take(&host), "");
+  CHECK_INT(lumo_dispatch_events(fixture_media(), 4, 0, &counts), LUMO_OK);
+  CHECK_INT(counts.delivered, event->heard ? 1 : 0);
+  CHECK_TEXT(recorder_take(&host), event->heard ? check_format("%s\n", event->heard) : "");
+  lumo_set_listener(fixture_media(), NULL, NULL);
+  recorder_destroy(&host);
+}
+
 static void null_entries_are_not_interested(const void* data) {
   lumo_event_table table;
   recorder host;
@@ -406,12 +427,14 @@ static void join_is_answered_from_the_engines_thread(const void* data) {
 }
 
 int main(int argc, char** argv) {
-  check_case cases[COUNT(kEvents) + 8];
-  static char names[COUNT(kEvents)][96];
+  check_case cases[2 * COUNT(kEvents) + 8];
+  static char names[COUNT(kEvents)][96], queued_names[COUNT(kEvents)][96];
   size_t count = 0, i;
   for (i = 0; i < COUNT(kEvents); ++i) {
     snprintf(names[i], sizeof names[i], "ReachesItsCallbackWithArgumentsInOrder/%s", kEvents[i].name);
     cases[count++] = (check_case){names[i], reaches_its_callback_with_arguments_in_order, &kEvents[i]};
+    snprintf(queued_names[i], sizeof queued_names[i], "ReachesItsCallbackThroughTheQueue/%s", kEvents[i].name);
+    cases[count++] = (check_case){queued_names[i], reaches_its_callback_through_the_queue, &kEvents[i]};
   }
   cases[count++] = (check_case){"NullEntriesAreNotInterested", null_entries_are_not_interested, NULL};
   cases[count++] =

@@ -199,6 +199,11 @@ const lumo_event_table* recorder_table(void) {
                                          on_uvb,
                                          on_text,
                                          on_share,
+                                         LUMO_DELIVERY_ENGINE_THREADS,
+                                         0,
+                                         0,
+                                         NULL,
+                                         0,
                                          on_lost};
   return &table;
 }

@@ -10,6 +10,12 @@
 // retired node that no record marks. Engine threads never free a node and never
 // allocate one: reclaiming, and the allocator with it, belongs to Set().
 //
+// The records are a parameter (ReaderRecords): on Linux each thread owns one and
+// marks it with a plain store, the writer forcing a barrier on every thread with
+// membarrier before it scans (ThreadReaderRecords.h); elsewhere a reader claims a
+// record of the slot's own pool with a compare-and-swap, a full barrier itself
+// (SharedReaderRecords.h). Both are built and tested on Linux.
+//
 // WHY NOT the obvious designs (measured, DESIGN.md): libstdc++'s
 // std::atomic<std::weak_ptr> takes a spin bit, three read-modify-writes per
 // load, 10-20x slower than this from 8 threads, and ThreadSanitizer reports its
@@ -27,7 +33,9 @@
 //     retired is never read again: a later reader fails its second look.
 //  3. Only Set() takes nodes off the retired list, whole, by one exchange, so
 //     no two threads reclaim the same node. A node marked during the scan goes
-//     back on the list for a later Set() or the destructor.
+//     back on the list for a later Set() or the destructor. The records'
+//     SeeMarks() runs after that exchange, so after every node taken was
+//     switched away, whichever Set() switched it.
 //  4. Bound: after Set() returns, the retired list holds only nodes that some
 //     reader marked during its scan, so at most as many nodes as readers were
 //     inside Lock() at once, plus those of Set()s running at the same time.
@@ -41,29 +49,29 @@
 // ORDERING (seq_cst where two threads must see each other, as in a Dekker pair).
 //  | operation                              | pairs with                                    |
 //  | Set: active_.exchange (seq_cst)        | Lock: second look at active_ (seq_cst)        |
-//  | Lock: record claim, CAS (seq_cst)      | Set: scan of the records, IsRead (seq_cst)    |
+//  | Lock: the record's mark (Mark())       | Set: SeeMarks(), then the scan (Marks())      |
 //  |   either the reader sees the switch, or the writer sees the mark: never neither.      |
+//  |   Shared records: the claim's CAS and seq_cst loads. Thread records: a plain store   |
+//  |   and the writer's membarrier, or an exchange where membarrier is refused.            |
 //  | Set: publish, active_.exchange         | Lock: first load of active_ (acquire): the    |
 //  |                                        |   reference written before publication        |
-//  | Lock: record cleared (release)         | Set: IsRead's load seeing it free: the reads  |
-//  |                                        |   of the reader precede the node's reuse      |
-//  | Lock: home entry (relaxed)             | nobody: only a hint of where to start looking |
+//  | Lock: record cleared (release)         | Set: the scan's load seeing it free: the      |
+//  |                                        |   reader's reads precede the node's reuse     |
 //
-// COST. Against a plain weak_ptr::lock() a reader adds the record claim, one
-// locked instruction and so a full barrier, and the second look: 146
-// instructions per event against 110 (callgrind, one thread), about 1.3x the
-// time at one thread on these machines; that barrier is nearly all of it. An
-// asymmetric fence (the reader's mark a plain store, the writer forcing a
-// barrier on every thread: membarrier, FlushProcessWriteBuffers) would take it
-// off the readers, at the price of a record each thread owns.
+// COST. Against a plain weak_ptr::lock() a reader adds its mark and the second
+// look. With shared records the mark is a locked instruction, a full barrier:
+// 146 instructions per event against 110 (callgrind, one thread), about 1.3x the
+// time at one thread, nearly all of it the barrier. Thread records take the
+// barrier off the readers (a plain store, one thread-local load) and put a
+// membarrier, a few microseconds, on each Set().
 //
-// LIVENESS. A reader never waits for another reader or for a writer: it claims
-// a free record (its home record nearly always), passing busy ones over; when
-// every record is busy, the pool grows by a chunk, so it ends as large as the
-// number of threads inside Lock() at once. That growth is the only allocation
-// of an engine thread here; only when it fails for lack of memory does a reader
-// yield and look again. Set() never waits for a reader: it scans the records
-// once and leaves marked nodes retired.
+// LIVENESS. A reader never waits for another reader or for a writer: it marks
+// its own record or claims a free one, and the records' pool grows when none is
+// free. That growth, and with thread records the C library's note of a thread's
+// exit hook at its first Lock(), are the only allocations of an engine thread
+// here; only when growth fails for lack of memory does a reader yield and look
+// again. Set() never waits for a reader: it scans the records once and leaves
+// marked nodes retired.
 //
 // A reader whose lock of the reference fails while the active node changed
 // under it (Set() swapped and the host dropped the old listener at once) looks
@@ -89,16 +97,19 @@
 #include <memory>
 
 #include "events/RtcMediaEventListener.h"
+#include "events/internal/SharedReaderRecords.h"
+#include "events/internal/ThreadReaderRecords.h"
 
 namespace tessaro::lumo::internal {
 
-class ListenerSlot {
+template <typename ReaderRecords>
+class BasicListenerSlot {
  public:
-  ListenerSlot() = default;
-  ListenerSlot(const ListenerSlot&) = delete;
-  ListenerSlot& operator=(const ListenerSlot&) = delete;
+  BasicListenerSlot() = default;
+  BasicListenerSlot(const BasicListenerSlot&) = delete;
+  BasicListenerSlot& operator=(const BasicListenerSlot&) = delete;
   // No Lock() may still be running.
-  ~ListenerSlot();
+  ~BasicListenerSlot();
 
   // Replaces the listener; an empty pointer leaves none. Safe from any thread,
   // also from inside a listener operation; never waits for a reader. Allocates a
@@ -116,6 +127,8 @@ class ListenerSlot {
   // Stands in for readers preempted inside Lock() (tests/events/ListenerSlotTest.cpp).
   friend struct ListenerSlotTestPeer;
 
+  using Record = typename ReaderRecords::Record;
+
   // One weak reference, written only in no reader's hands (invariant 1). Padded
   // so that the reference has a cache line to itself, whatever the allocator
   // puts beside the node: the listener's control block, written by every event,
@@ -127,44 +140,20 @@ class ListenerSlot {
     char after[128 - sizeof(std::weak_ptr<RtcMediaEventListener>) - sizeof(void*)];
   };
 
-  // A reader record holds the address of the node it reads, or kFree.
-  static constexpr std::uintptr_t kFree = 0;
-
-  // One record word per cache line, so that readers on different records share
-  // none. Padded rather than aligned: an over-aligned member would move the
-  // manager onto the aligned operator new.
-  struct Reader {
-    std::atomic<std::uintptr_t> reading{kFree};
-    char padding[64 - sizeof(std::atomic<std::uintptr_t>)];
-  };
-  static constexpr unsigned kReadersPerChunk = 64;
-  struct Chunk {
-    Reader readers[kReadersPerChunk];
-    std::atomic<Chunk*> next{nullptr};
-  };
-
-  // The entry of homes_ for the calling thread, picked by its stack's address.
-  static unsigned HomeEntryForThisThread() noexcept;
-  static bool TryClaim(Reader& reader, std::uintptr_t node) noexcept;
-  // Claims a free record for `node`: the thread's home record, else the next free one.
-  Reader& ClaimReader(std::uintptr_t node) const noexcept;
-  [[gnu::noinline]] Reader& ClaimAnyReader(std::uintptr_t node, unsigned entry) const noexcept;
-  // The rest of Lock() once `reader` marks `node` and a second look found it
+  static std::uintptr_t Address(const Node* node) noexcept { return reinterpret_cast<std::uintptr_t>(node); }
+  // The rest of Lock() once `record` marks `node` and a second look found it
   // active: locks its reference and leaves the record.
-  [[gnu::always_inline]] std::shared_ptr<RtcMediaEventListener> LockMarked(Reader& reader,
+  [[gnu::always_inline]] std::shared_ptr<RtcMediaEventListener> LockMarked(Record& record,
                                                                            const Node& node) const noexcept;
   // LockMarked() once the lock of `node`'s reference failed: the listener that
   // replaced it, if Set() swapped meanwhile, else none.
-  [[gnu::noinline]] std::shared_ptr<RtcMediaEventListener> LockFailed(Reader& reader, const Node& node) const noexcept;
-  // Lock() once the active node changed under the record `claimed`: again, in a
-  // loop, until a look at the active node holds.
-  [[gnu::noinline]] std::shared_ptr<RtcMediaEventListener> LockAfterSwitch(Reader& claimed) const noexcept;
-  void GrowPool() const noexcept;
-  static void ReleaseReader(Reader& reader) noexcept;
+  [[gnu::noinline]] std::shared_ptr<RtcMediaEventListener> LockFailed(Record& record, const Node& node) const noexcept;
+  // Lock() once the active node changed under `record`: again, in a loop, until a
+  // look at the active node holds.
+  [[gnu::noinline]] std::shared_ptr<RtcMediaEventListener> LockAfterSwitch(Record& record) const noexcept;
 
   // A node for `listener`: the spare, else a new one.
   Node* NodeFor(const std::shared_ptr<RtcMediaEventListener>& listener);
-  bool IsRead(const Node* node) const noexcept;
   void PushRetired(Node* node) noexcept;
   // Every retired node that no reader marks: emptied, kept as the spare or freed.
   void ReclaimUnread() noexcept;
@@ -174,64 +163,42 @@ class ListenerSlot {
   std::atomic<Node*> spare_{nullptr};  // an emptied node for the next Set()
   // Keeps the records off the line that every reader reads above.
   char separation_[64 - 3 * sizeof(std::atomic<Node*>)];
-  mutable Chunk pool_;
-  // The record of the first chunk that a thread claimed last, by HomeEntryForThisThread().
-  static constexpr unsigned kHomeEntries = 4096;
-  mutable std::atomic<std::uint8_t> homes_[kHomeEntries] = {};
-  static_assert(kReadersPerChunk <= 256, "a home is one byte");
+  ReaderRecords records_;
 };
 
-inline unsigned ListenerSlot::HomeEntryForThisThread() noexcept {
-  int marker = 0;
-  const auto page = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&marker) >> 12);
-  return static_cast<unsigned>((page * 0x9E3779B97F4A7C15ull) >> 32) % kHomeEntries;
-}
-
-inline bool ListenerSlot::TryClaim(Reader& reader, std::uintptr_t node) noexcept {
-  // Looked at first, so that a busy record's line is only read, never written.
-  std::uintptr_t expected = kFree;
-  return reader.reading.load(std::memory_order_relaxed) == kFree &&
-         reader.reading.compare_exchange_strong(expected, node, std::memory_order_seq_cst);
-}
-
-inline ListenerSlot::Reader& ListenerSlot::ClaimReader(std::uintptr_t node) const noexcept {
-  const unsigned entry = HomeEntryForThisThread();
-  // Relaxed on purpose: the home is a hint, and the claim below orders itself.
-  Reader& reader = pool_.readers[homes_[entry].load(std::memory_order_relaxed) % kReadersPerChunk];
-  // The home record is nearly always free: claimed straight away.
-  std::uintptr_t expected = kFree;
-  return reader.reading.compare_exchange_strong(expected, node, std::memory_order_seq_cst)
-             ? reader
-             : ClaimAnyReader(node, entry);
-}
-
-inline void ListenerSlot::ReleaseReader(Reader& reader) noexcept {
-  reader.reading.store(kFree, std::memory_order_release);
-}
-
-inline std::shared_ptr<RtcMediaEventListener> ListenerSlot::Lock() const noexcept {
+template <typename ReaderRecords>
+inline std::shared_ptr<RtcMediaEventListener> BasicListenerSlot<ReaderRecords>::Lock() const noexcept {
   Node* const node = active_.load(std::memory_order_acquire);
   if (node == nullptr) {
     return {};
   }
-  Reader& reader = ClaimReader(reinterpret_cast<std::uintptr_t>(node));
-  // The mark is visible before this second look; a writer that switched away
+  Record& record = records_.Mark(Address(node));
+  // The mark is ordered before this second look; a writer that switched away
   // meanwhile either sees the mark and leaves the node to this reader, or is
   // seen here.
   if (active_.load(std::memory_order_seq_cst) != node) {
-    return LockAfterSwitch(reader);
+    return LockAfterSwitch(record);
   }
-  return LockMarked(reader, *node);
+  return LockMarked(record, *node);
 }
 
-inline std::shared_ptr<RtcMediaEventListener> ListenerSlot::LockMarked(Reader& reader,
-                                                                       const Node& node) const noexcept {
+template <typename ReaderRecords>
+inline std::shared_ptr<RtcMediaEventListener> BasicListenerSlot<ReaderRecords>::LockMarked(
+    Record& record, const Node& node) const noexcept {
   std::shared_ptr<RtcMediaEventListener> owner = node.reference.lock();
   if (owner == nullptr) {
-    return LockFailed(reader, node);
+    return LockFailed(record, node);
   }
-  ReleaseReader(reader);
+  ReaderRecords::Leave(record);
   return owner;
 }
+
+extern template class BasicListenerSlot<SharedReaderRecords>;
+#if defined(__linux__)
+extern template class BasicListenerSlot<ThreadReaderRecords>;
+using ListenerSlot = BasicListenerSlot<ThreadReaderRecords>;
+#else
+using ListenerSlot = BasicListenerSlot<SharedReaderRecords>;
+#endif
 
 }  // namespace tessaro::lumo::internal

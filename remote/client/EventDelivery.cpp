@@ -55,7 +55,7 @@ std::vector<EventEntry> Entries(const Message& event) {
 
 }  // namespace
 
-void DeliverEvent(const Message& e, capi::TableListener& l) {
+void DeliverEvent(const Message& e, RtcMediaEventListener& l) {
   switch (static_cast<Event>(e.code)) {
     case Event::kJoinChannelResult:
       return l.OnJoinChannelResult(I(e, 0), S(e, 0), I(e, 1));

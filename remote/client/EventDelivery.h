@@ -8,6 +8,6 @@
 namespace tessaro::lumo::remote::client {
 
 // `event` is checked against the table of remote/Operations.h.
-void DeliverEvent(const Message& event, capi::TableListener& listener);
+void DeliverEvent(const Message& event, RtcMediaEventListener& listener);
 
 }  // namespace tessaro::lumo::remote::client

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "capi/ListenerCalls.h"
 #include "capi/Lists.h"
 #include "capi/Records.h"
 #include "capi/Texts.h"
@@ -352,6 +353,29 @@ lumo_status lumo_set_listener(lumo_media* media, const lumo_event_table* table, 
   } catch (...) {
     return LUMO_ERROR_INTERNAL;
   }
+}
+
+// Queued delivery: the queue lives in the client, with the tables.
+lumo_status lumo_dispatch_events(lumo_media* media, int32_t max_events, int32_t timeout_ms,
+                                 lumo_dispatch_counts* counts) {
+  if (counts != nullptr) {
+    *counts = lumo_dispatch_counts{};
+  }
+  if (media == nullptr) {
+    return LUMO_ERROR_NULL_ARGUMENT;
+  }
+  try {
+    return tessaro::lumo::capi::DispatchEvents(SessionOf(media)->Holder(), max_events, timeout_ms, counts);
+  } catch (...) {
+    return LUMO_ERROR_INTERNAL;
+  }
+}
+
+lumo_status lumo_get_event_handle(lumo_media* media, lumo_event_handle* handle) {
+  if (media == nullptr) {
+    return LUMO_ERROR_NULL_ARGUMENT;
+  }
+  return tessaro::lumo::capi::GetEventHandle(SessionOf(media)->Holder(), handle);
 }
 
 }  // extern "C"

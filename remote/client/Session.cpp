@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "capi/Records.h"
+#include "capi/ListenerCalls.h"
 #include "remote/client/EventDelivery.h"
 
 namespace tessaro::lumo::remote::client {
@@ -93,34 +93,25 @@ std::optional<Message> Session::Call(Operation operation, std::vector<std::int64
 }
 
 lumo_status Session::SetListener(const lumo_event_table* table, void* user) {
-  std::shared_ptr<capi::TableListener> listener;
-  if (table != nullptr) {
-    lumo_event_table copy;
-    const lumo_status status = capi::CopyRecord(table, LUMO_EVENT_TABLE_SIZE_V1, copy);
-    if (status != LUMO_OK) {
-      return status;
-    }
-    listener = std::make_shared<capi::TableListener>(copy, user);
-  }
-  holder_.Replace(
+  return capi::SetTable(
+      holder_,
       [this](const std::shared_ptr<RtcMediaEventListener>& current) {
         const std::lock_guard<std::mutex> lock(listener_mutex_);
         listener_ = current;
       },
-      std::move(listener));
-  return LUMO_OK;
+      table, user);
 }
 
-std::shared_ptr<capi::TableListener> Session::CurrentListener() {
+std::shared_ptr<RtcMediaEventListener> Session::CurrentListener() {
   const std::lock_guard<std::mutex> lock(listener_mutex_);
-  return std::static_pointer_cast<capi::TableListener>(listener_.lock());
+  return listener_.lock();
 }
 
 Message Session::Deliver(Message& event) {
   // As the manager's relays: an exception (memory, or the host's callback in
   // C++) drops this one event.
   try {
-    if (const std::shared_ptr<capi::TableListener> listener = CurrentListener()) {
+    if (const std::shared_ptr<RtcMediaEventListener> listener = CurrentListener()) {
       DeliverEvent(event, *listener);
     }
   } catch (...) {
@@ -130,8 +121,8 @@ Message Session::Deliver(Message& event) {
 
 void Session::OnLost(std::int32_t status) {
   EndBroker(process_);
-  if (const std::shared_ptr<capi::TableListener> listener = CurrentListener()) {
-    listener->OnEngineLost(status);
+  if (const std::shared_ptr<capi::TableListener> table = holder_.Current()) {
+    table->OnEngineLost(status);
   }
 }
 

@@ -37,8 +37,10 @@ class Session {
   // Ends the session as broken by the broker (an answer against the protocol).
   void Break() { endpoint_->Close(LUMO_ERROR_PROTOCOL); }
 
-  // lumo_set_listener, kept here with the same holder as in process.
+  // lumo_set_listener, kept here with the same holder as in process, queued
+  // delivery included.
   lumo_status SetListener(const lumo_event_table* table, void* user);
+  capi::ListenerHolder& Holder() { return holder_; }
 
  private:
   Session() = default;
@@ -47,7 +49,8 @@ class Session {
   // Serves one Event of the broker: to the current table, if any.
   Message Deliver(Message& event);
   void OnLost(std::int32_t status);
-  std::shared_ptr<capi::TableListener> CurrentListener();
+  // What hears the events: the current table, or the queue that holds them for it.
+  std::shared_ptr<RtcMediaEventListener> CurrentListener();
 
   BrokerProcess process_;
   std::unique_ptr<Channel> channel_;

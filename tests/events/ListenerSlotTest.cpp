@@ -6,8 +6,14 @@
 // reaches the listener that replaced it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <thread>
+#include <type_traits>
+#include <vector>
 
 #include "events/internal/ListenerSlot.h"
 #include "tests/support/AllocationFailure.h"
@@ -15,45 +21,94 @@
 
 namespace tessaro::lumo::internal {
 
-// Marks and clears reader records as a reader inside Lock() would.
-struct ListenerSlotTestPeer {
-  static constexpr unsigned kFirstChunk = ListenerSlot::kReadersPerChunk;
-
-  // A reader of the active reference, stopped between its mark and its lock().
-  static void HoldRecord(ListenerSlot& slot, unsigned index) {
-    slot.pool_.readers[index].reading.store(reinterpret_cast<std::uintptr_t>(slot.active_.load()));
+// Holds reader records as readers preempted inside Lock() would, for either kind
+// of records.
+struct ReaderRecordsTestPeer {
+  // A record of the slot's pool, or of the process's records, now marking `node`
+  // for a reader that is not this thread.
+  static SharedReaderRecords::Record& Hold(SharedReaderRecords& records, std::uintptr_t node) {
+    for (SharedReaderRecords::Record& record : records.pool_.records) {
+      if (SharedReaderRecords::TryClaim(record, node)) {
+        return record;
+      }
+    }
+    ADD_FAILURE() << "every record of the first chunk is held";
+    return records.pool_.records[0];
   }
-  // That reader leaving, as Lock() leaves.
-  static void LeaveRecord(ListenerSlot& slot, unsigned index) {
-    ListenerSlot::ReleaseReader(slot.pool_.readers[index]);
-  }
-  static int Chunks(const ListenerSlot& slot) {
+  static void Let(SharedReaderRecords::Record& record) { SharedReaderRecords::Leave(record); }
+  static int Chunks(const SharedReaderRecords& records) {
     int chunks = 0;
-    for (const ListenerSlot::Chunk* chunk = &slot.pool_; chunk != nullptr; chunk = chunk->next.load()) {
+    for (const auto* chunk = &records.pool_; chunk != nullptr; chunk = chunk->next.load()) {
       ++chunks;
     }
     return chunks;
   }
-  static int Retired(const ListenerSlot& slot) {
+  static constexpr unsigned kFirstChunk = SharedReaderRecords::kRecordsPerChunk;
+
+#if defined(__linux__)
+  static ThreadReaderRecords::Record& Hold(ThreadReaderRecords&, std::uintptr_t node) {
+    ThreadReaderRecords::Record& record = ThreadReaderRecords::ClaimFree();
+    record.reading.store(node);
+    return record;
+  }
+  static void Let(ThreadReaderRecords::Record& record) {
+    ThreadReaderRecords::Leave(record);
+    ThreadReaderRecords::Disown(record);
+  }
+  // Takes every record of the process that no thread owns.
+  static std::vector<ThreadReaderRecords::Record*> HoldEveryFreeRecord() {
+    std::vector<ThreadReaderRecords::Record*> held;
+    ThreadReaderRecords::VisitRecords(
+        [](ThreadReaderRecords::Record& record, void* context) {
+          bool expected = false;
+          if (record.owned.compare_exchange_strong(expected, true)) {
+            static_cast<std::vector<ThreadReaderRecords::Record*>*>(context)->push_back(&record);
+          }
+        },
+        &held);
+    return held;
+  }
+  static const ThreadReaderRecords::Record* ThisThreadsRecord() { return thread_records::current; }
+#endif
+};
+
+// Reaches into a slot as a reader inside Lock() would.
+struct ListenerSlotTestPeer {
+  template <typename Slot>
+  static auto& Hold(Slot& slot) {
+    return ReaderRecordsTestPeer::Hold(slot.records_, Slot::Address(slot.active_.load()));
+  }
+  template <typename Slot>
+  static auto& Records(Slot& slot) {
+    return slot.records_;
+  }
+  template <typename Slot>
+  static int Retired(const Slot& slot) {
     int retired = 0;
-    for (const ListenerSlot::Node* node = slot.retired_.load(); node != nullptr; node = node->nextRetired) {
+    for (const auto* node = slot.retired_.load(); node != nullptr; node = node->nextRetired) {
       ++retired;
     }
     return retired;
   }
-  static const void* Active(const ListenerSlot& slot) { return slot.active_.load(); }
-  static const void* Spare(const ListenerSlot& slot) { return slot.spare_.load(); }
+  template <typename Slot>
+  static const void* Active(const Slot& slot) {
+    return slot.active_.load();
+  }
+  template <typename Slot>
+  static const void* Spare(const Slot& slot) {
+    return slot.spare_.load();
+  }
 
   // A reader that passed its second look at the active node; then `meanwhile`
   // runs (a swap, the host dropping its listener) before the reader locks the
   // reference, as Lock() does from that point on.
-  template <typename Meanwhile>
-  static std::shared_ptr<RtcMediaEventListener> LockAfterSecondLook(ListenerSlot& slot, Meanwhile meanwhile) {
-    ListenerSlot::Node* const node = slot.active_.load();
-    ListenerSlot::Reader& reader = slot.ClaimReader(reinterpret_cast<std::uintptr_t>(node));
+  template <typename Slot, typename Meanwhile>
+  static std::shared_ptr<RtcMediaEventListener> LockAfterSecondLook(Slot& slot, Meanwhile meanwhile) {
+    const auto* const node = slot.active_.load();
+    auto& record = slot.records_.Mark(Slot::Address(node));
     EXPECT_EQ(slot.active_.load(), node);
     meanwhile();
-    return slot.LockMarked(reader, *node);
+    return slot.LockMarked(record, *node);
   }
 };
 
@@ -62,19 +117,37 @@ namespace {
 using Peer = ListenerSlotTestPeer;
 using lumo_test::RecordingListener;
 
-TEST(ListenerSlotTest, SetReturnsWhileAReaderHoldsTheOldReferenceAndTheNextSetReclaimsItOnceTheReaderLeft) {
-  ListenerSlot slot;
+template <typename Slot>
+class ListenerSlotTest : public ::testing::Test {};
+
+#if defined(__linux__)
+using SlotKinds = ::testing::Types<BasicListenerSlot<SharedReaderRecords>, BasicListenerSlot<ThreadReaderRecords>>;
+#else
+using SlotKinds = ::testing::Types<BasicListenerSlot<SharedReaderRecords>>;
+#endif
+
+class SlotKindNames {
+ public:
+  template <typename Slot>
+  static std::string GetName(int) {
+    return std::is_same_v<Slot, BasicListenerSlot<SharedReaderRecords>> ? "SharedRecords" : "ThreadRecords";
+  }
+};
+TYPED_TEST_SUITE(ListenerSlotTest, SlotKinds, SlotKindNames);
+
+TYPED_TEST(ListenerSlotTest, SetReturnsWhileAReaderHoldsTheOldReferenceAndTheNextSetReclaimsItOnceTheReaderLeft) {
+  TypeParam slot;
   auto first = std::make_shared<RecordingListener>();
   auto second = std::make_shared<RecordingListener>();
   slot.Set(first);
-  Peer::HoldRecord(slot, 5);
+  auto& held = Peer::Hold(slot);
 
   slot.Set(second);  // returns, though the reader has not left
   EXPECT_EQ(Peer::Retired(slot), 1);
   EXPECT_EQ(slot.Lock(), second);
   EXPECT_EQ(Peer::Retired(slot), 1) << "reclaimed while a reader still held it";
 
-  Peer::LeaveRecord(slot, 5);
+  ReaderRecordsTestPeer::Let(held);
   EXPECT_EQ(Peer::Retired(slot), 1) << "a reader never reclaims: that is Set()'s work";
   EXPECT_EQ(slot.Lock(), second);
   slot.Set(second);
@@ -82,8 +155,8 @@ TEST(ListenerSlotTest, SetReturnsWhileAReaderHoldsTheOldReferenceAndTheNextSetRe
   EXPECT_EQ(slot.Lock(), second);
 }
 
-TEST(ListenerSlotTest, ARetiredNodeNobodyReadsIsTheSpareThatTheNextSetFillsWithoutAllocating) {
-  ListenerSlot slot;
+TYPED_TEST(ListenerSlotTest, ARetiredNodeNobodyReadsIsTheSpareThatTheNextSetFillsWithoutAllocating) {
+  TypeParam slot;
   auto first = std::make_shared<RecordingListener>();
   auto second = std::make_shared<RecordingListener>();
   slot.Set(first);
@@ -105,38 +178,10 @@ TEST(ListenerSlotTest, ARetiredNodeNobodyReadsIsTheSpareThatTheNextSetFillsWitho
   EXPECT_TRUE(watch.expired());
 }
 
-TEST(ListenerSlotTest, ReaderFindsARecordWhenEveryRecordOfTheFirstChunkIsHeld) {
-  ListenerSlot slot;
-  auto listener = std::make_shared<RecordingListener>();
-  slot.Set(listener);
-  for (unsigned index = 0; index < Peer::kFirstChunk; ++index) {
-    Peer::HoldRecord(slot, index);
-  }
-
-  EXPECT_EQ(slot.Lock(), listener);
-  EXPECT_EQ(Peer::Chunks(slot), 2);
-  EXPECT_EQ(slot.Lock(), listener);
-  EXPECT_EQ(Peer::Chunks(slot), 2) << "a free record in the grown pool is used again";
-
-  auto next = std::make_shared<RecordingListener>();
-  slot.Set(next);
-  EXPECT_EQ(slot.Lock(), next);
-  EXPECT_EQ(Peer::Retired(slot), 1);
-  for (unsigned index = 0; index + 1 < Peer::kFirstChunk; ++index) {
-    Peer::LeaveRecord(slot, index);
-  }
-  slot.Set(next);
-  EXPECT_EQ(Peer::Retired(slot), 1) << "reclaimed while one reader still held it";
-  Peer::LeaveRecord(slot, Peer::kFirstChunk - 1);
-  slot.Set(next);
-  EXPECT_EQ(Peer::Retired(slot), 0);
-  EXPECT_EQ(slot.Lock(), next);
-}
-
 // The event that races a swap reaches the old listener while it lives, else the
 // new one: never neither.
-TEST(ListenerSlotTest, AReaderWhoseListenerWasSwappedAndDroppedAfterItsSecondLookGetsTheNewOne) {
-  ListenerSlot slot;
+TYPED_TEST(ListenerSlotTest, AReaderWhoseListenerWasSwappedAndDroppedAfterItsSecondLookGetsTheNewOne) {
+  TypeParam slot;
   auto old = std::make_shared<RecordingListener>();
   auto replacement = std::make_shared<RecordingListener>();
   slot.Set(old);
@@ -162,6 +207,67 @@ TEST(ListenerSlotTest, AReaderWhoseListenerWasSwappedAndDroppedAfterItsSecondLoo
   });
   EXPECT_EQ(swappedToNone, nullptr);
 }
+
+TEST(SharedReaderRecordsTest, ReaderFindsARecordWhenEveryRecordOfTheFirstChunkIsHeld) {
+  BasicListenerSlot<SharedReaderRecords> slot;
+  auto listener = std::make_shared<RecordingListener>();
+  slot.Set(listener);
+  std::vector<SharedReaderRecords::Record*> held;
+  for (unsigned index = 0; index < ReaderRecordsTestPeer::kFirstChunk; ++index) {
+    held.push_back(&Peer::Hold(slot));
+  }
+  const SharedReaderRecords& records = Peer::Records(slot);
+
+  EXPECT_EQ(slot.Lock(), listener);
+  EXPECT_EQ(ReaderRecordsTestPeer::Chunks(records), 2);
+  EXPECT_EQ(slot.Lock(), listener);
+  EXPECT_EQ(ReaderRecordsTestPeer::Chunks(records), 2) << "a free record in the grown pool is used again";
+
+  auto next = std::make_shared<RecordingListener>();
+  slot.Set(next);
+  EXPECT_EQ(slot.Lock(), next);
+  EXPECT_EQ(Peer::Retired(slot), 1);
+  for (std::size_t index = 0; index + 1 < held.size(); ++index) {
+    ReaderRecordsTestPeer::Let(*held[index]);
+  }
+  slot.Set(next);
+  EXPECT_EQ(Peer::Retired(slot), 1) << "reclaimed while one reader still held it";
+  ReaderRecordsTestPeer::Let(*held.back());
+  slot.Set(next);
+  EXPECT_EQ(Peer::Retired(slot), 0);
+  EXPECT_EQ(slot.Lock(), next);
+}
+
+#if defined(__linux__)
+// Each thread keeps one record from its first Lock() until it exits and gives it
+// back then; a thread that finds every record taken still gets one.
+TEST(ThreadReaderRecordsTest, AThreadKeepsOneRecordUntilItExitsAndFindsOneWhenEveryRecordIsTaken) {
+  BasicListenerSlot<ThreadReaderRecords> slot;
+  auto listener = std::make_shared<RecordingListener>();
+  slot.Set(listener);
+  ASSERT_EQ(slot.Lock(), listener);
+  const ThreadReaderRecords::Record* const mine = ReaderRecordsTestPeer::ThisThreadsRecord();
+  ASSERT_NE(mine, nullptr);
+  EXPECT_EQ(slot.Lock(), listener);
+  EXPECT_EQ(ReaderRecordsTestPeer::ThisThreadsRecord(), mine) << "a second Lock() took another record";
+
+  const std::vector<ThreadReaderRecords::Record*> held = ReaderRecordsTestPeer::HoldEveryFreeRecord();
+  std::shared_ptr<RtcMediaEventListener> heard;
+  const ThreadReaderRecords::Record* taken = nullptr;
+  std::thread([&] {
+    heard = slot.Lock();
+    taken = ReaderRecordsTestPeer::ThisThreadsRecord();
+  }).join();
+  EXPECT_EQ(heard, listener);
+  ASSERT_NE(taken, nullptr);
+  EXPECT_EQ(std::find(held.begin(), held.end(), taken), held.end());
+  EXPECT_FALSE(taken->owned.load()) << "the record of the thread that exited was not given back";
+  EXPECT_EQ(taken->reading.load(), ThreadReaderRecords::kFree);
+  for (ThreadReaderRecords::Record* record : held) {
+    ReaderRecordsTestPeer::Let(*record);
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace tessaro::lumo::internal

@@ -1,7 +1,9 @@
 // Which host operation each engine callback reaches, with which arguments in which
 // order, and which callbacks reach none.
+#include <chrono>
 #include <memory>
 
+#include "events/QueuedListener.h"
 #include "tests/events/RelayFixture.h"
 
 namespace lumo_test {
@@ -169,6 +171,17 @@ TEST_P(TranslationTest, IsDroppedWithoutLiveListener) {
   GetParam().fire(EngineCalls());
 
   EXPECT_TRUE(host->TakeCalls().empty());
+}
+
+// Queued delivery: nothing on the engine's thread, the same call on the host's.
+TEST_P(TranslationTest, ReachesItsHostOperationUnchangedThroughTheQueue) {
+  auto queued = std::make_shared<tessaro::lumo::QueuedListener>(host);
+  manager->SetListener(queued);
+  GetParam().fire(EngineCalls());
+  EXPECT_TRUE(host->Calls().empty());
+  const auto result = queued->Dispatch(8, std::chrono::milliseconds(0));
+  EXPECT_EQ(result.delivered, static_cast<int>(GetParam().heard.size()));
+  EXPECT_EQ(host->TakeCalls(), GetParam().heard);
 }
 
 TEST_P(TranslationTest, TouchesNoEngineObject) {

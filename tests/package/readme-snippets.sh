@@ -18,6 +18,10 @@
 #                                   P=$HOME/lumo; the host then runs a session on the stand-in
 #   dlopen.inc                      the run-time look-up, compiled and linked inside
 #                                   tests/package/readme/ReadmeDlopen.cpp (not run)
+#   queued-c.inc                    queued delivery in C, compiled inside
+#                                   tests/package/readme/ReadmeQueuedC.c by c-pkg-config.sh's
+#                                   lines and run: the join's answer on the dispatching thread
+#   queued-cpp.inc                  the same in C++, inside tests/package/readme/ReadmeQueued.cpp
 #   python-session.txt              "$ COMMAND" and its output: COMMAND is run from the clone
 #                                   with P=$HOME/lumo, and its output, the prefix written $P,
 #                                   must be the block's other lines
@@ -35,7 +39,7 @@ readme=$(realpath "${2:-$(dirname "${BASH_SOURCE[0]}")/../../README.md}")
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 snippets=$work/snippets
 expected=(first_host.cpp CMakeLists.txt first-host.sh first-host.out plain-install.sh c-session.inc
-  c-pkg-config.sh dlopen.inc python-session.txt)
+  c-pkg-config.sh dlopen.inc queued-c.inc queued-cpp.inc python-session.txt)
 
 fail() {
   echo "readme-snippets: $*" >&2
@@ -156,6 +160,25 @@ check_dlopen() {
   echo "readme-snippets: the run-time look-up compiles and links as written"
 }
 
+# The queued-delivery fragments inside complete hosts, built and run on the stand-in.
+check_queued() {
+  local prefix=$1 folder=$work/queued
+  mkdir -p "$folder/c" "$folder/cpp"
+  cp tests/package/readme/ReadmeQueuedC.c "$folder/c/host.c"
+  cp "$snippets/queued-c.inc" "$folder/c/readme_queued.inc"
+  (cd "$folder/c" && P=$prefix bash -euo pipefail "$snippets/c-pkg-config.sh") || fail "the queued C host did not build"
+  "$folder/c/host" || fail "the queued C fragment's session failed"
+  cp tests/package/readme/ReadmeQueued.cpp "$folder/cpp/host.cpp"
+  cp "$snippets/queued-cpp.inc" "$folder/cpp/readme_queued.inc"
+  # shellcheck disable=SC2046 # pkg-config prints one word per flag
+  g++ -std=c++20 -Wall -Wextra -Wpedantic -Werror $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" \
+    pkg-config --cflags lumo_media lumo_media_testkit) "$folder/cpp/host.cpp" -o "$folder/cpp/host" \
+    $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --libs lumo_media lumo_media_testkit) \
+    -Wl,-rpath,"$prefix/lib"
+  "$folder/cpp/host" || fail "the queued C++ fragment's session failed"
+  echo "readme-snippets: the queued-delivery fragments build as written and deliver on the host's thread"
+}
+
 # The Python session's command, run as written; its output must be the README's.
 check_python() {
   local prefix=$1 command output
@@ -177,5 +200,6 @@ check_first_host
 check_plain_install
 check_c_session "$work/home/lumo"
 check_dlopen "$work/home/lumo"
+check_queued "$work/home/lumo"
 check_python "$work/home/lumo"
 echo "readme-snippets: every snippet of $readme builds and runs as written"

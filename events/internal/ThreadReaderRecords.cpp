@@ -1,0 +1,183 @@
+#include "events/internal/ThreadReaderRecords.h"
+
+#if defined(__linux__)
+
+#include <linux/membarrier.h>
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <new>
+#include <thread>
+
+namespace tessaro::lumo::internal {
+
+namespace thread_records {
+constinit thread_local ThreadReaderRecords::Record* current [[gnu::tls_model("initial-exec")]] = nullptr;
+constinit std::atomic<bool> readersFence{true};
+}  // namespace thread_records
+
+namespace {
+
+using Record = ThreadReaderRecords::Record;
+
+long Membarrier(int command) noexcept { return syscall(__NR_membarrier, command, 0, 0); }
+
+// Registers the process for expedited private barriers and tries one.
+bool RegisterExpedited() noexcept {
+  return Membarrier(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED) == 0 &&
+         Membarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED) == 0;
+}
+
+void ReleaseAtThreadExit(void* record) noexcept;
+
+constexpr unsigned kRecordsPerChunk = 64;
+struct Chunk {
+  Record records[kRecordsPerChunk];
+  std::atomic<Chunk*> next{nullptr};
+};
+
+// The process's records: the first chunk here, more appended, never removed
+// while the library is loaded.
+class Pool {
+ public:
+  Pool() noexcept {
+    thread_records::readersFence.store(!RegisterExpedited(), std::memory_order_relaxed);
+    // Without a key a thread's record is not given back when it exits: the pool
+    // then grows with every new thread, and stays correct.
+    haveKey_ = pthread_key_create(&key_, ReleaseAtThreadExit) == 0;
+  }
+  Pool(const Pool&) = delete;
+  Pool& operator=(const Pool&) = delete;
+  // Runs when the library is unloaded (or the process exits): no Lock() can run
+  // after an unload, and a thread that exits later must not call into code that
+  // is gone.
+  ~Pool() {
+    if (haveKey_) {
+      pthread_key_delete(key_);
+    }
+    Chunk* chunk = first_.next.load(std::memory_order_acquire);
+    while (chunk != nullptr) {
+      Chunk* const next = chunk->next.load(std::memory_order_relaxed);
+      delete chunk;
+      chunk = next;
+    }
+  }
+
+  const Chunk& first() const noexcept { return first_; }
+  Chunk& first() noexcept { return first_; }
+
+  // Gives `record` back when the calling thread exits.
+  void ReleaseWhenThisThreadExits(Record& record) noexcept {
+    if (haveKey_) {
+      pthread_setspecific(key_, &record);
+    }
+  }
+
+  // Appends a chunk; false when there is no memory for one.
+  bool Grow() noexcept {
+    // The plain operator new, as for every other allocation of the library, so
+    // that a host's replacement of it sees matching calls.
+    Chunk* fresh = nullptr;
+    try {
+      fresh = new Chunk;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    Chunk* last = &first_;
+    for (;;) {
+      Chunk* expected = nullptr;
+      if (last->next.compare_exchange_strong(expected, fresh, std::memory_order_seq_cst)) {
+        return true;
+      }
+      last = expected;
+    }
+  }
+
+ private:
+  Chunk first_;
+  pthread_key_t key_{};
+  bool haveKey_ = false;
+};
+
+Pool& ThePool() noexcept {
+  static Pool pool;
+  return pool;
+}
+
+bool TryOwn(Record& record) noexcept {
+  bool expected = false;
+  return !record.owned.load(std::memory_order_relaxed) &&
+         record.owned.compare_exchange_strong(expected, true, std::memory_order_acquire);
+}
+
+void ReleaseAtThreadExit(void* record) noexcept {
+  thread_records::current = nullptr;
+  static_cast<Record*>(record)->owned.store(false, std::memory_order_release);
+}
+
+}  // namespace
+
+ThreadReaderRecords::ThreadReaderRecords() noexcept { ThePool(); }
+
+Record& ThreadReaderRecords::ClaimFree() noexcept {
+  Pool& pool = ThePool();
+  for (;;) {
+    for (Chunk* chunk = &pool.first(); chunk != nullptr; chunk = chunk->next.load(std::memory_order_acquire)) {
+      for (Record& record : chunk->records) {
+        if (TryOwn(record)) {
+          return record;
+        }
+      }
+    }
+    if (!pool.Grow()) {
+      std::this_thread::yield();  // no memory: a thread that exits frees its record
+    }
+  }
+}
+
+void ThreadReaderRecords::Disown(Record& record) noexcept { record.owned.store(false, std::memory_order_release); }
+
+Record& ThreadReaderRecords::ClaimForThisThread() noexcept {
+  Record& record = ClaimFree();
+  ThePool().ReleaseWhenThisThreadExits(record);
+  thread_records::current = &record;
+  return record;
+}
+
+void ThreadReaderRecords::VisitRecords(void (*visit)(Record&, void*), void* context) noexcept {
+  for (Chunk* chunk = &ThePool().first(); chunk != nullptr; chunk = chunk->next.load(std::memory_order_acquire)) {
+    for (Record& record : chunk->records) {
+      visit(record, context);
+    }
+  }
+}
+
+void ThreadReaderRecords::SeeMarks() const noexcept {
+  if (thread_records::readersFence.load(std::memory_order_relaxed)) {
+    return;  // the readers' exchanges are full barriers
+  }
+  // A child of fork() may have to register again.
+  if (Membarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED) != 0) {
+    Membarrier(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED);
+    Membarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED);
+  }
+}
+
+bool ThreadReaderRecords::Marks(std::uintptr_t node) const noexcept {
+  // seq_cst, chunk links included, for the readers that fence themselves: their
+  // exchange and this load are the two sides of a Dekker pair. After a membarrier
+  // acquire would do; on x86 both are a plain load.
+  for (const Chunk* chunk = &ThePool().first(); chunk != nullptr; chunk = chunk->next.load(std::memory_order_seq_cst)) {
+    for (const Record& record : chunk->records) {
+      if (record.reading.load(std::memory_order_seq_cst) == node) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace tessaro::lumo::internal
+
+#endif

@@ -1,0 +1,104 @@
+// ThreadReaderRecords: the reader records of every ListenerSlot on Linux, one
+// record a thread, owned by it from its first Lock() until it exits.
+//
+// TECHNIQUE. A hazard pointer with an asymmetric fence. A reader marks the node
+// it reads with a plain store into the record only it writes, and keeps the
+// compiler from moving its second look at the active node above that store; the
+// processor still may, and the writer takes that off it: before it scans the
+// records, SeeMarks() runs membarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED), which
+// makes every running thread of the process execute a full barrier. So a reader
+// either made its mark visible before the scan reads it, or its second look came
+// after that barrier and sees the switch. The per-event cost is a store and a
+// load on the thread's own cache line: no locked instruction.
+//
+// WHY a record per thread: a plain store is safe only in a record that no other
+// thread writes. Claiming a shared record would take a read-modify-write, and a
+// locked instruction is exactly the full barrier this avoids. The record of this
+// thread is found through one initial-exec thread-local pointer.
+//
+// FALLBACK. Where the kernel refuses MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED
+// (before Linux 4.14, some sandboxes and emulators), readers mark with an atomic
+// exchange, a full barrier of their own, and SeeMarks() does nothing.
+//
+// LIFETIME. The records live in a pool of the process: a first chunk in static
+// storage, more chunks when more threads than that have a record at once. A
+// thread takes a free record at its first Lock() and gives it back when it exits
+// (a pthread key's destructor), for the next new thread to take. Set() of any
+// slot scans every record; a record marks at most one node at a time, and node
+// addresses differ across live slots, so a mark made for one slot never hides a
+// node of another, at worst delays its reclaiming.
+//
+// Internal: part of ListenerSlot, which RtcManager.h names as a field's type.
+#pragma once
+
+#if defined(__linux__)
+
+#include <atomic>
+#include <cstdint>
+
+namespace tessaro::lumo::internal {
+
+class ThreadReaderRecords {
+ public:
+  static constexpr std::uintptr_t kFree = 0;
+
+  // One thread's record, on a cache line of its own.
+  struct Record {
+    std::atomic<std::uintptr_t> reading{kFree};  // the node being read, or kFree
+    std::atomic<bool> owned{false};              // taken by a live thread
+    char padding[64 - sizeof(std::atomic<std::uintptr_t>) - sizeof(std::atomic<bool>)];
+  };
+
+  // Sets up the pool and the process's membarrier registration on first use.
+  ThreadReaderRecords() noexcept;
+
+  // This thread's record, now marking `node`. A second look at the active node
+  // after this call either sees a switch made before the matching SeeMarks(), or
+  // the scan after that SeeMarks() sees the mark.
+  [[gnu::always_inline]] Record& Mark(std::uintptr_t node) const noexcept;
+  // Clears the mark: the reader's reads of the node precede the node's reuse.
+  static void Leave(Record& record) noexcept { record.reading.store(kFree, std::memory_order_release); }
+  // Called by a writer after the nodes it is about to scan for were switched
+  // away: every mark made before their switch is visible after it.
+  void SeeMarks() const noexcept;
+  // Whether a record marks `node`.
+  bool Marks(std::uintptr_t node) const noexcept;
+
+ private:
+  friend struct ReaderRecordsTestPeer;
+
+  [[gnu::noinline]] static Record& ClaimForThisThread() noexcept;
+  // A free record of the pool, now owned, growing the pool when none is free.
+  static Record& ClaimFree() noexcept;
+  static void Disown(Record& record) noexcept;
+  // Calls visit(record, context) for every record of the pool.
+  static void VisitRecords(void (*visit)(Record&, void*), void* context) noexcept;
+};
+
+namespace thread_records {
+// This thread's record, null until its first Lock(). Initial-exec: one load off
+// the thread pointer, where the general model would call __tls_get_addr.
+extern constinit thread_local ThreadReaderRecords::Record* current [[gnu::tls_model("initial-exec")]];
+// Readers fence themselves: membarrier is unavailable. Written once, before any
+// slot exists; relaxed, since every reader's slot was constructed after it.
+extern constinit std::atomic<bool> readersFence;
+}  // namespace thread_records
+
+inline ThreadReaderRecords::Record& ThreadReaderRecords::Mark(std::uintptr_t node) const noexcept {
+  Record* record = thread_records::current;
+  if (record == nullptr) [[unlikely]] {
+    record = &ClaimForThisThread();
+  }
+  if (thread_records::readersFence.load(std::memory_order_relaxed)) [[unlikely]] {
+    record->reading.exchange(node, std::memory_order_seq_cst);
+  } else {
+    // Deliberately relaxed: SeeMarks()'s membarrier orders it against the scan.
+    record->reading.store(node, std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+  }
+  return *record;
+}
+
+}  // namespace tessaro::lumo::internal
+
+#endif

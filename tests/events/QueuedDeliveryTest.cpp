@@ -1,0 +1,426 @@
+// Queued delivery (events/QueuedListener.h): order, capacity, the waitable
+// handle, handlers that call the library, one dispatcher at a time, switches of
+// target and of mode, and engine threads far beyond the cores.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "events/QueuedListener.h"
+#include "events/RtcMediaEventListenerBase.h"
+#include "tests/events/RelayFixture.h"
+#include "tests/support/Gate.h"
+
+#if !defined(_WIN32)
+#include <poll.h>
+#include <unistd.h>
+#endif
+
+namespace lumo_test {
+namespace {
+
+using tessaro::lumo::QueuedListener;
+using Status = QueuedListener::DispatchStatus;
+using std::chrono::milliseconds;
+
+constexpr milliseconds kNoWait{0};
+
+// Counts OnValueEvent and checks that each one runs on the thread it expects.
+class CountingListener : public tessaro::lumo::RtcMediaEventListenerBase {
+ public:
+  void OnValueEvent(int value) override {
+    if (std::this_thread::get_id() != expectedThread.load()) {
+      wrongThread.fetch_add(1);
+    }
+    const std::lock_guard<std::mutex> lock(mutex_);
+    values_.push_back(value);
+  }
+  std::vector<int> Values() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return values_;
+  }
+
+  std::atomic<std::thread::id> expectedThread{std::this_thread::get_id()};
+  std::atomic<int> wrongThread{0};
+
+ private:
+  std::mutex mutex_;
+  std::vector<int> values_;
+};
+
+// Runs `action` in the first OnValueEvent only.
+class CallingListener : public tessaro::lumo::RtcMediaEventListenerBase {
+ public:
+  explicit CallingListener(std::function<void()> action) : action_(std::move(action)) {}
+  void OnValueEvent(int /*value*/) override {
+    ++heard;
+    if (action_) {
+      std::exchange(action_, nullptr)();
+    }
+  }
+  std::atomic<int> heard{0};
+
+ private:
+  std::function<void()> action_;
+};
+
+class QueuedDeliveryTest : public RelayTest {
+ protected:
+  void Fire(int value) { EngineCalls().OnValueEvent(value); }
+};
+
+TEST_F(QueuedDeliveryTest, DeliversOnlyInDispatchInTheOrderTheEventsArrived) {
+  auto counting = std::make_shared<CountingListener>();
+  auto queued = std::make_shared<QueuedListener>(counting);
+  manager->SetListener(queued);
+  // Two engine threads take turns by gates: the order of arrival is certain.
+  constexpr int kTurns = 200;
+  std::vector<Gate> turns(kTurns + 1);
+  turns[0].Open();
+  auto engineThread = [&](int first) {
+    for (int turn = first; turn < kTurns; turn += 2) {
+      turns[turn].Wait();
+      Fire(turn);
+      turns[turn + 1].Open();
+    }
+  };
+  std::thread even(engineThread, 0), odd(engineThread, 1);
+  even.join();
+  odd.join();
+  EXPECT_TRUE(counting->Values().empty());
+
+  const auto result = queued->Dispatch(1000, kNoWait);
+  EXPECT_EQ(result.status, Status::kOk);
+  EXPECT_EQ(result.delivered, kTurns);
+  std::vector<int> expected(kTurns);
+  for (int k = 0; k < kTurns; ++k) {
+    expected[k] = k;
+  }
+  EXPECT_EQ(counting->Values(), expected);
+  EXPECT_EQ(counting->wrongThread.load(), 0);
+}
+
+TEST_F(QueuedDeliveryTest, DispatchDeliversAtMostMaxAndKeepsTheRest) {
+  auto counting = std::make_shared<CountingListener>();
+  auto queued = std::make_shared<QueuedListener>(counting);
+  manager->SetListener(queued);
+  for (int k = 0; k < 5; ++k) {
+    Fire(k);
+  }
+  EXPECT_EQ(queued->Dispatch(2, kNoWait).delivered, 2);
+  EXPECT_EQ(queued->Dispatch(10, QueuedListener::kWaitForever).delivered, 3);
+  EXPECT_EQ(queued->Dispatch(10, milliseconds(1)).delivered, 0);  // nothing came
+  EXPECT_EQ(counting->Values(), (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+struct CapacityCase {
+  const char* name;
+  QueuedListener::Capacity capacity;
+  std::string text;  // each event's text
+  int fired;
+  int kept;
+};
+
+const CapacityCase kCapacities[] = {
+    {"EventsCapStopsTheFourth", {3, 1 << 20}, "t", 10, 3},
+    {"BytesCapStopsTheFourth", {100, 120}, std::string(40, 'x'), 10, 3},
+    {"EmptyTextsCountNoBytes", {8, 1}, "", 10, 8},
+    {"OneEventBiggerThanTheBytes", {8, 10}, std::string(11, 'y'), 4, 0},
+};
+
+void PrintTo(const CapacityCase& test, std::ostream* out) { *out << test.name; }
+
+class QueuedCapacityTest : public QueuedDeliveryTest, public ::testing::WithParamInterface<CapacityCase> {};
+
+TEST_P(QueuedCapacityTest, DropsWhatDoesNotFitAndReportsItAtTheNextDispatch) {
+  const CapacityCase& test = GetParam();
+  auto queued = std::make_shared<QueuedListener>(host, test.capacity);
+  manager->SetListener(queued);
+  for (int k = 0; k < test.fired; ++k) {
+    EngineCalls().OnTextEvent(test.text.c_str());
+  }
+  const auto [events, bytes] = queued->Held();
+  EXPECT_EQ(events, static_cast<std::size_t>(test.kept));
+  EXPECT_EQ(bytes, test.kept * test.text.size());
+  const auto result = queued->Dispatch(1000, kNoWait);
+  EXPECT_EQ(result.delivered, test.kept);
+  EXPECT_EQ(result.dropped, static_cast<std::uint64_t>(test.fired - test.kept));
+  EXPECT_EQ(host->TakeCalls().size(), static_cast<std::size_t>(test.kept));
+  // Counted once: the next dispatch starts again from 0, with room again.
+  EngineCalls().OnTextEvent("");
+  const auto next = queued->Dispatch(1000, kNoWait);
+  EXPECT_EQ(next.dropped, 0U);
+  EXPECT_EQ(next.delivered, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Capacities, QueuedCapacityTest, ::testing::ValuesIn(kCapacities), CaseName<CapacityCase>);
+
+TEST_F(QueuedDeliveryTest, BadInputsThrowAndChangeNothing) {
+  EXPECT_THROW(QueuedListener(host, {0, 100}), std::invalid_argument);
+  EXPECT_THROW(QueuedListener(host, {100, 0}), std::invalid_argument);
+  auto queued = std::make_shared<QueuedListener>(host);
+  manager->SetListener(queued);
+  Fire(1);
+  EXPECT_THROW(queued->Dispatch(0, kNoWait), std::invalid_argument);
+  EXPECT_THROW(queued->Dispatch(-1, kNoWait), std::invalid_argument);
+  EXPECT_THROW(queued->Dispatch(1, milliseconds(-2)), std::invalid_argument);
+  EXPECT_EQ(queued->Dispatch(1, kNoWait).delivered, 1);
+}
+
+TEST_F(QueuedDeliveryTest, WithoutTargetDispatchSaysSoAndReportsTheDiscarded) {
+  auto queued = std::make_shared<QueuedListener>(host);
+  manager->SetListener(queued);
+  Fire(1);
+  Fire(2);
+  queued->SetTarget(nullptr);
+  const auto result = queued->Dispatch(10, QueuedListener::kWaitForever);  // returns at once
+  EXPECT_EQ(result.status, Status::kNoTarget);
+  EXPECT_EQ(result.discarded, 2U);
+  EXPECT_TRUE(host->Calls().empty());
+}
+
+#if !defined(_WIN32)
+bool Readable(int fd) {
+  pollfd entry{fd, POLLIN, 0};
+  return poll(&entry, 1, 0) == 1 && (entry.revents & POLLIN) != 0;
+}
+
+TEST_F(QueuedDeliveryTest, HandleIsReadableExactlyWhileEventsWait) {
+  auto queued = std::make_shared<QueuedListener>(host);
+  manager->SetListener(queued);
+  const int fd = queued->WaitHandle();
+  ASSERT_GE(fd, 0);
+  EXPECT_FALSE(Readable(fd));
+  Fire(1);
+  Fire(2);
+  EXPECT_TRUE(Readable(fd));
+  queued->Dispatch(1, kNoWait);
+  EXPECT_TRUE(Readable(fd));
+  queued->Dispatch(1, kNoWait);
+  EXPECT_FALSE(Readable(fd));
+  queued->SetTarget(host);
+  Fire(3);
+  queued->SetTarget(host);  // discards it: nothing waits
+  EXPECT_FALSE(Readable(fd));
+  close(fd);
+}
+
+TEST_F(QueuedDeliveryTest, AHostClosingItsHandleLeavesTheOthersWorking) {
+  auto queued = std::make_shared<QueuedListener>(host);
+  manager->SetListener(queued);
+  const int first = queued->WaitHandle();
+  const int second = queued->WaitHandle();
+  ASSERT_GE(first, 0);
+  ASSERT_NE(first, second);
+  close(first);
+  Fire(1);
+  EXPECT_TRUE(Readable(second));
+  EXPECT_EQ(queued->Dispatch(5, kNoWait).delivered, 1);
+  const int third = queued->WaitHandle();
+  EXPECT_GE(third, 0);
+  Fire(2);
+  EXPECT_TRUE(Readable(third));
+  close(second);
+  close(third);
+}
+#endif
+
+// A handler on the host's thread calls the manager: it answers a join by showing
+// the remote view, dispatches (which delivers nothing) and swaps the listener.
+TEST_F(QueuedDeliveryTest, HandlersMayCallTheManagerDispatchAndSwap) {
+  InitManager();
+  auto next = std::make_shared<CountingListener>();
+  std::shared_ptr<QueuedListener> queued;
+  Status nested = Status::kOk;
+  auto first = std::make_shared<CallingListener>([&] {
+    manager->SetRemoteView("peer", reinterpret_cast<void*>(0x5a));
+    manager->ShowRemoteVideo("peer");
+    nested = queued->Dispatch(10, kNoWait).status;
+    manager->SetListener(next);  // to engine-thread delivery
+    queued->SetTarget(next);     // from inside: does not wait for itself
+  });
+  queued = std::make_shared<QueuedListener>(first);
+  manager->SetListener(queued);
+  Fire(1);
+  Fire(2);  // queued for `first`, discarded by the swap
+  const auto result = queued->Dispatch(10, kNoWait);
+  EXPECT_EQ(nested, Status::kNested);
+  EXPECT_EQ(first->heard.load(), 1);
+  EXPECT_EQ(result.delivered, 1);
+  EXPECT_EQ(result.discarded, 1U);  // the swap came within this dispatch
+  EXPECT_FALSE(Calls().empty());    // the view reached the engine
+  Fire(3);                          // now on this (engine) thread, directly
+  EXPECT_EQ(next->Values(), std::vector<int>{3});
+}
+
+TEST_F(QueuedDeliveryTest, AThrowingTargetLeavesDispatchAndTheRestIsCounted) {
+  auto throwing = std::make_shared<CallingListener>([] { throw std::runtime_error("host"); });
+  auto queued = std::make_shared<QueuedListener>(throwing);
+  manager->SetListener(queued);
+  for (int k = 0; k < 3; ++k) {
+    Fire(k);
+  }
+  EXPECT_THROW(queued->Dispatch(10, kNoWait), std::runtime_error);
+  Fire(3);
+  const auto result = queued->Dispatch(10, kNoWait);
+  EXPECT_EQ(result.discarded, 2U);  // taken with the throwing one
+  EXPECT_EQ(result.delivered, 1);
+  EXPECT_EQ(throwing->heard.load(), 2);
+  EXPECT_EQ(queued->Held().second, 0U);
+}
+
+TEST_F(QueuedDeliveryTest, ASecondDispatcherIsToldBusyAtOnce) {
+  Gate inside, release;
+  auto blocking = std::make_shared<CallingListener>([&] {
+    inside.Open();
+    release.Wait();
+  });
+  auto queued = std::make_shared<QueuedListener>(blocking);
+  manager->SetListener(queued);
+  Fire(1);
+  Fire(2);
+  std::thread dispatcher([&] { queued->Dispatch(10, kNoWait); });
+  inside.Wait();
+  const auto result = queued->Dispatch(10, kNoWait);
+  release.Open();
+  dispatcher.join();
+  EXPECT_EQ(result.status, Status::kBusy);
+  EXPECT_EQ(result.delivered, 0);
+  EXPECT_EQ(blocking->heard.load(), 2);
+}
+
+// Whichever comes first, the release or the switch: once SetTarget returns, the
+// previous target's running operation has returned, and it never runs again.
+TEST_F(QueuedDeliveryTest, SetTargetReturnsOnlyAfterTheRunningDelivery) {
+  Gate inside, release;
+  std::atomic<bool> returned{false};
+  auto blocking = std::make_shared<CallingListener>([&] {
+    inside.Open();
+    release.Wait();
+    returned.store(true);
+  });
+  auto queued = std::make_shared<QueuedListener>(blocking);
+  manager->SetListener(queued);
+  Fire(1);
+  Fire(2);
+  QueuedListener::DispatchResult first;
+  std::thread dispatcher([&] { first = queued->Dispatch(10, kNoWait); });
+  inside.Wait();
+  int heardAtReturn = 0;
+  std::thread switcher([&] {
+    queued->SetTarget(host);
+    EXPECT_TRUE(returned.load());
+    heardAtReturn = blocking->heard.load();
+  });
+  release.Open();
+  switcher.join();
+  dispatcher.join();
+  EXPECT_EQ(blocking->heard.load(), heardAtReturn);
+  // The second event: delivered before the switch, or discarded by it.
+  const std::uint64_t discarded = first.discarded + queued->Dispatch(1, kNoWait).discarded;
+  EXPECT_EQ(heardAtReturn + discarded, 2U);
+}
+
+// Engine threads, many more than cores, fire while the host dispatches, swaps
+// targets, and switches between two queued listeners and engine-thread
+// delivery. Every event is accounted for exactly once: heard by a queued target
+// on the host's thread, heard directly on an engine thread, dropped or discarded.
+class QueuedStressTest : public QueuedDeliveryTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(QueuedStressTest, EveryEventIsDeliveredDroppedOrDiscardedOnce) {
+  const int engineThreads = GetParam();
+  constexpr int kEventsPerThread = 200;
+  auto direct = std::make_shared<CountingListener>();
+  direct->expectedThread = std::thread::id();  // engine threads: not checked
+  auto targetA = std::make_shared<CountingListener>();
+  auto targetB = std::make_shared<CountingListener>();
+  auto queuedA = std::make_shared<QueuedListener>(targetA, QueuedListener::Capacity{64, 4096});
+  auto queuedB = std::make_shared<QueuedListener>(targetB, QueuedListener::Capacity{512, 1 << 16});
+  manager->SetListener(queuedA);
+
+  std::atomic<int> running{engineThreads};
+  std::vector<std::thread> engine;
+  for (int t = 0; t < engineThreads; ++t) {
+    engine.emplace_back([&, t] {
+      for (int k = 0; k < kEventsPerThread; ++k) {
+        Fire(t * kEventsPerThread + k);
+      }
+      running.fetch_sub(1);
+    });
+  }
+  std::uint64_t lost = 0;
+  auto drain = [&](QueuedListener& queued) {
+    const auto result = queued.Dispatch(100, kNoWait);
+    EXPECT_NE(result.status, Status::kBusy);
+    lost += result.dropped + result.discarded;
+  };
+  for (int round = 0; running.load() > 0; ++round) {
+    drain(*queuedA);
+    drain(*queuedB);
+    switch (round % 5) {
+      case 0:
+        manager->SetListener(queuedB);
+        break;
+      case 1:
+        queuedA->SetTarget(round % 2 == 0 ? targetA : targetB);
+        break;
+      case 2:
+        manager->SetListener(direct);
+        break;
+      case 3:
+        manager->SetListener(queuedA);
+        break;
+      default:
+        queuedB->SetTarget(targetB);
+        break;
+    }
+  }
+  for (std::thread& thread : engine) {
+    thread.join();
+  }
+  for (QueuedListener* queued : {queuedA.get(), queuedB.get()}) {
+    for (;;) {
+      const auto result = queued->Dispatch(1000, kNoWait);
+      lost += result.dropped + result.discarded;
+      if (result.delivered == 0 && result.dropped == 0 && result.discarded == 0) {
+        break;
+      }
+    }
+  }
+  const std::uint64_t heard = direct->Values().size() + targetA->Values().size() + targetB->Values().size();
+  EXPECT_EQ(heard + lost, static_cast<std::uint64_t>(engineThreads) * kEventsPerThread);
+  EXPECT_EQ(targetA->wrongThread.load() + targetB->wrongThread.load(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EngineThreads, QueuedStressTest, ::testing::Values(64, 256));
+
+TEST_F(QueuedDeliveryTest, AHostThatNeverDispatchesStaysAtTheCap) {
+  auto queued = std::make_shared<QueuedListener>(host, QueuedListener::Capacity{100, 1000});
+  manager->SetListener(queued);
+  std::vector<std::thread> engine;
+  for (int t = 0; t < 64; ++t) {
+    engine.emplace_back([&] {
+      for (int k = 0; k < 100; ++k) {
+        EngineCalls().OnTextEvent("twenty bytes of text");
+        const auto [events, bytes] = queued->Held();
+        EXPECT_LE(events, 100U);
+        EXPECT_LE(bytes, 1000U);
+      }
+    });
+  }
+  for (std::thread& thread : engine) {
+    thread.join();
+  }
+  const auto result = queued->Dispatch(1000, kNoWait);
+  EXPECT_EQ(result.delivered, 50);  // 1000 bytes / 20
+  EXPECT_EQ(result.dropped, 64U * 100U - 50U);
+}
+
+}  // namespace
+}  // namespace lumo_test
