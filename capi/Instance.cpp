@@ -1,27 +1,21 @@
 // Version, the shared instance, start-up, windows and the listener.
 #include <cstddef>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 
 #include "capi/Calls.h"
 #include "capi/ListenerCalls.h"
-#include "capi/Records.h"
 #include "capi/TableListener.h"
 #include "entry/LumoMedia.h"
 #include "entry/LumoMediaVersion.h"
 
 using tessaro::lumo::RtcManager;
 using tessaro::lumo::RtcMediaEventListener;
-using tessaro::lumo::capi::SetTable;
-using tessaro::lumo::internal::QueueCapacity;
-using QueueStorage = tessaro::lumo::internal::EventQueue::Storage;
-using tessaro::lumo::capi::CopyRecord;
 using tessaro::lumo::capi::FreeList;
 using tessaro::lumo::capi::HandleOf;
 using tessaro::lumo::capi::ManagerOf;
-using tessaro::lumo::capi::TableListener;
+using tessaro::lumo::capi::SetTable;
 using tessaro::lumo::capi::TheListenerHolder;
 using tessaro::lumo::capi::WithManager;
 using tessaro::lumo::capi::WithText;
