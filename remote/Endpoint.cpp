@@ -182,7 +182,13 @@ void Endpoint::HandOnReading() {
 
 void Endpoint::Serve(Conversation& conversation, Message& request) {
   void* const outer = std::exchange(t_conversation, &conversation);
+  // The peer sends a request only after the answers it waited for: its host's
+  // calls follow each other although threads of the pool serve them. The channel
+  // orders them, but it is no synchronisation the memory model (or a thread
+  // sanitizer) knows of; this counter carries the order between the threads.
+  served_.load(std::memory_order_acquire);
   Message answer = serve_(request);
+  served_.fetch_add(1, std::memory_order_release);
   answer.kind = request.kind == Kind::kCall ? Kind::kAnswer : Kind::kEventDone;
   answer.code = request.code;
   answer.conversation = conversation.id;

@@ -101,6 +101,7 @@ class Endpoint {
   const LostHandler lost_handler_;
   std::atomic<std::int32_t> lost_{0};
   std::atomic<std::uint64_t> next_id_{1};
+  std::atomic<std::uint64_t> served_{0};  // requests served, see Serve()
 
   std::mutex conversations_mutex_;
   std::unordered_map<std::uint64_t, Conversation*> conversations_;
