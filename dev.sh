@@ -35,6 +35,11 @@
 #                          (tests/package/hosts-from-install.sh), and a host that takes the source
 #                          tree in through add_subdirectory
 #                          and, last, the README's snippets built and run as written (tests/package/readme-snippets.sh)
+#   ./dev.sh test-tap      the tap: the demo recorded through the g++ tap over the g++ stand-in and
+#                          replayed (preset dev); the C host's session recorded through the
+#                          Microsoft-ABI tap between the shipped lumo_media.dll and the Microsoft-ABI
+#                          stand-in under wine (preset win32-msabi) and replayed on the g++ stand-in:
+#                          0 differences; then a copy with one command changed, named by its line
 #   ./dev.sh test-c-hosts  the C interface's hosts: the Python ctypes session, the Python asyncio and
 #                          C poll() hosts of queued delivery (preset dev), then
 #                          lumo-c-host built with clang-cl for the Microsoft ABI, under wine on the
@@ -230,6 +235,8 @@ SMALL_SUITES=(
   "capi/tests lumo_c_holder_tests --gtest_filter=ListenerHolderTest.*"
 )
 SMALL_WIN32_SUITES=("tests lumo_windows_tests --gtest_filter=ThreadStartsTest.*")
+# The tap's recorder and replay, built where the tap is (not for Windows).
+SMALL_POSIX_SUITES=("tests lumo_tap_tests --gtest_filter=RecorderTest.WritesEveryLine*:RecorderTest.AFullBuffer*:ReplayTest.Answers*")
 # The broker (Linux presets): killed with events in flight on more threads than CPUs.
 SMALL_LINUX_SUITES=("remote/tests remote_broker_tests --gtest_filter=BrokerLossTest.*")
 SMALL_RUNS=${LUMO_SMALL_RUNS:-50}
@@ -245,6 +252,7 @@ small_suites() {
   if [[ "$1" == win32 ]]; then
     printf '%s\n' "${SMALL_WIN32_SUITES[@]}"
   else
+    printf '%s\n' "${SMALL_POSIX_SUITES[@]}"
     printf '%s\n' "${SMALL_LINUX_SUITES[@]}"
   fi
 }
@@ -743,6 +751,41 @@ case "${1:-}" in
     tests/package/windows-ship.sh "$shipped"
     rm -rf "$shipped"
     ;;
+  test-tap)
+    # The g++ tap: the demo recorded over the g++ stand-in and replayed, a changed
+    # command named, the committed transcripts replayed (preset dev).
+    configure_dev
+    cmake --build --preset dev
+    ctest --preset dev -R '^tap\.'
+    # The Microsoft-ABI tap between the shipped lumo_media.dll and the
+    # Microsoft-ABI stand-in, under wine: the C host's session recorded, then
+    # replayed on the g++ stand-in with the C host, then a copy with one command
+    # changed, which the replay must name by its line.
+    ensure_i386_architecture
+    ensure_packages "${MSABI_PACKAGES[@]}"
+    init_wine_prefix
+    cmake --preset win32-msabi
+    cmake --build --preset win32-msabi
+    ctest --preset win32-msabi --verbose -R '^tap\.msabi_record$'
+    recorded=build/win32-msabi/c-host-msabi.transcript
+    tests/tap/record-and-replay.sh "$recorded" "$DEV_BUILD_DIR/tap-bin" "$DEV_BUILD_DIR" "$PWD"
+    scratch=$(mktemp -d)
+    line=$(grep -n ' engine1.SetJoinOptionA(1) = 0$' "$recorded" | cut -d: -f1)
+    sed "${line}s/SetJoinOptionA(1)/SetJoinOptionA(2)/" "$recorded" >"$scratch/c-host-mutated.transcript"
+    if tests/tap/record-and-replay.sh "$scratch/c-host-mutated.transcript" "$DEV_BUILD_DIR/tap-bin" \
+      "$DEV_BUILD_DIR" "$PWD" 2>"$scratch/report"; then
+      echo "dev.sh: test-tap: the changed transcript replayed without a difference" >&2
+      exit 1
+    fi
+    expected="line $line: recorded engine1.SetJoinOptionA(2), the library called engine1.SetJoinOptionA(1)"
+    if ! grep -qF "$expected" "$scratch/report"; then
+      echo "dev.sh: test-tap: expected '$expected' in the replay's report:" >&2
+      cat "$scratch/report" >&2
+      exit 1
+    fi
+    grep -E 'line [0-9]+: |replay: ' "$scratch/report"
+    rm -rf "$scratch"
+    ;;
   test-c-hosts)
     configure_dev
     cmake --build --preset dev --target lumo_media_c lumo_sim_control lumo-queued-poll-host
@@ -818,7 +861,7 @@ case "${1:-}" in
     configure_dev
     # Every unit of ours in the dev build's compile commands; headers by .clang-tidy.
     run-clang-tidy -p "$DEV_BUILD_DIR" -quiet -j "$JOBS" \
-      "^$PWD/(manager|commands|events|entry|simengine|tests|demo|fuzz|bench|examples|capi|remote)/"
+      "^$PWD/(manager|commands|events|entry|simengine|tests|demo|fuzz|bench|examples|capi|tap|remote)/"
     echo "dev.sh: clang-tidy found nothing in our sources"
     ;;
   format)

@@ -30,6 +30,7 @@ std::vector<Comparison> CRelayComparisons();
 std::vector<Comparison> SwapComparisons();
 std::vector<Comparison> CommandComparisons();
 std::vector<Comparison> QueueComparisons();
+std::vector<Comparison> TapComparisons();
 std::vector<Comparison> BrokerComparisons();
 
 // Registers both sides of every comparison once per pass, so that the two runs of

@@ -102,11 +102,17 @@ char emptyText[] = "";
 
 void SetDeviceListItems(const std::vector<DeviceTexts>* items) { deviceItems = items; }
 
+OrvoRTCSdk::OrvoEngine* (*theWrap)(OrvoRTCSdk::OrvoEngine*) = nullptr;
+
+void WrapCreatedEngines(OrvoRTCSdk::OrvoEngine* (*wrap)(OrvoRTCSdk::OrvoEngine* engine)) { theWrap = wrap; }
+
 }  // namespace lumo_bench
 
 namespace OrvoRTCSdk {
 
-OrvoEngine* OrvoEngine::Create(const char* /*config*/) { return &lumo_bench::theEngine; }
+OrvoEngine* OrvoEngine::Create(const char* /*config*/) {
+  return lumo_bench::theWrap != nullptr ? lumo_bench::theWrap(&lumo_bench::theEngine) : &lumo_bench::theEngine;
+}
 void OrvoEngine::SetLogLevel(OrvoEngineLogLevel /*level*/) {}
 int OrvoEngine::SetLogDirPath(const char* /*path*/) { return 0; }
 

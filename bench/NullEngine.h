@@ -24,4 +24,8 @@ struct DeviceTexts {
 // vector must outlive the lists handed out.
 void SetDeviceListItems(const std::vector<DeviceTexts>* items);
 
+// From now on OrvoEngine::Create answers wrap(the engine) (null: the engine), as
+// a library placed between the caller and this engine would.
+void WrapCreatedEngines(OrvoRTCSdk::OrvoEngine* (*wrap)(OrvoRTCSdk::OrvoEngine* engine));
+
 }  // namespace lumo_bench

@@ -27,3 +27,5 @@ target_link_libraries(lumo_engine INTERFACE ${alias_library})
 add_dependencies(lumo_engine lumo_engine_binding)
 
 add_subdirectory(${PROJECT_SOURCE_DIR}/simengine/msvc ${PROJECT_BINARY_DIR}/simengine-msvc)
+# The Microsoft-ABI tap, built the same way, between lumo_media.dll and that stand-in.
+add_subdirectory(${PROJECT_SOURCE_DIR}/tap/msvc ${PROJECT_BINARY_DIR}/tap-msvc-objects)

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "simengine/Format.h"
+#include "simengine/Replay.h"
 #include "simengine/SimObjects.h"
 
 namespace simengine::detail {
@@ -15,6 +16,9 @@ int SelectDevice(SimObject& owner, ListKind kind, std::string_view operation, co
   State& state = TheState();
   std::lock_guard lock(state.mutex);
   owner.RecordLocked(state, operation, Args(device));
+  if (const auto replayed = Replayed(owner.name(), operation, Args(device))) {
+    return replayed->Int();
+  }
   if (state.behaviour) {
     if (!state.IsListedLocked(kind, device)) {
       return -1;
@@ -29,6 +33,9 @@ void SetLevel(SimObject& owner, int State::*level, std::string_view operation, i
   State& state = TheState();
   std::lock_guard lock(state.mutex);
   owner.RecordLocked(state, operation, Args(value));
+  if (Replayed(owner.name(), operation, Args(value))) {
+    return;
+  }
   if (state.behaviour) {
     state.*level = value;
   }
@@ -39,6 +46,9 @@ int GetLevel(SimObject& owner, int State::*level, std::string_view operation) {
   State& state = TheState();
   std::lock_guard lock(state.mutex);
   owner.RecordLocked(state, operation, "");
+  if (const auto replayed = Replayed(owner.name(), operation, "")) {
+    return replayed->Int();
+  }
   return state.behaviour ? state.*level : state.ResultOf(operation);
 }
 

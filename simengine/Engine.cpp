@@ -2,7 +2,9 @@
 #include <mutex>
 
 #include "simengine/Format.h"
+#include "simengine/Replay.h"
 #include "simengine/SimObjects.h"
+#include "simengine/TranscriptFormat.h"
 
 namespace OrvoRTCSdk {
 
@@ -15,7 +17,8 @@ OrvoEngine* OrvoEngine::Create(const char* config) {
   State& state = TheState();
   std::lock_guard lock(state.mutex);
   EngineImpl* engine = nullptr;
-  if (!state.nullCreate) {
+  const auto replayed = simengine::detail::Replayed("OrvoEngine", "Create", Args(config), true);
+  if (replayed ? !replayed->Null() : !state.nullCreate) {
     engine = state.Adopt<EngineImpl>("engine", static_cast<int>(state.engines.size()) + 1);
     state.engines.push_back(engine);
   }
@@ -27,12 +30,16 @@ void OrvoEngine::SetLogLevel(OrvoEngineLogLevel level) {
   State& state = TheState();
   std::lock_guard lock(state.mutex);
   state.trace.push_back("OrvoEngine::SetLogLevel(" + Args(level) + ")");
+  simengine::detail::Replayed("OrvoEngine", "SetLogLevel", Args(level), true);
 }
 
 int OrvoEngine::SetLogDirPath(const char* path) {
   State& state = TheState();
   std::lock_guard lock(state.mutex);
   state.trace.push_back("OrvoEngine::SetLogDirPath(" + Args(path) + ")");
+  if (const auto replayed = simengine::detail::Replayed("OrvoEngine", "SetLogDirPath", Args(path), true)) {
+    return replayed->Int();
+  }
   return state.ResultOf("SetLogDirPath");
 }
 
@@ -58,7 +65,8 @@ int EngineImpl::QueryDeviceManager(int kind, void** result) {
   SimObject* manager = nullptr;
   void* answer = nullptr;
   const bool known = kind == OrvoRTCSdk::kAudioDeviceManagerKind || kind == OrvoRTCSdk::kVideoDeviceManagerKind;
-  if (known && !state.nullDeviceManager[static_cast<std::size_t>(kind)]) {
+  const auto replayed = Replayed(name(), "QueryDeviceManager", Args(kind));
+  if (known && (replayed ? !replayed->Null() : !state.nullDeviceManager[static_cast<std::size_t>(kind)])) {
     if (kind == OrvoRTCSdk::kAudioDeviceManagerKind) {
       auto* audio = state.Adopt<AudioManagerImpl>("audio", ++state.audioManagers);
       manager = audio;
@@ -75,7 +83,7 @@ int EngineImpl::QueryDeviceManager(int kind, void** result) {
   } else {
     state.trace.push_back("!! " + name() + ".QueryDeviceManager(" + Args(kind) + ") with a null result pointer");
   }
-  return state.ResultOf("QueryDeviceManager");
+  return replayed ? replayed->Int() : state.ResultOf("QueryDeviceManager");
 }
 
 int EngineImpl::SetEngineEventListener(OrvoRTCSdk::OrvoEngineEventListener* listener) {
@@ -83,6 +91,10 @@ int EngineImpl::SetEngineEventListener(OrvoRTCSdk::OrvoEngineEventListener* list
   std::lock_guard lock(state.mutex);
   listener_ = listener;
   RecordLocked(state, "SetEngineEventListener", FormatPointer(listener));
+  if (const auto replayed = Replayed(name(), "SetEngineEventListener", FormatPointer(listener))) {
+    ReplayListener(name(), listener);
+    return replayed->Int();
+  }
   return state.ResultOf("SetEngineEventListener");
 }
 
@@ -98,6 +110,10 @@ int EngineImpl::EnterChannel(const OrvoRTCSdk::EngineJoinInfo& info, const char*
   State& state = TheState();
   std::lock_guard lock(state.mutex);
   RecordLocked(state, "EnterChannel", Decode(info) + ", " + Args(channel));
+  if (const auto replayed =
+          Replayed(name(), "EnterChannel", transcript::DecodeJoin(info, ReplayClearTexts()) + ", " + Args(channel))) {
+    return replayed->Int();
+  }
   if (state.behaviour) {
     std::optional<std::string> copy;
     if (channel != nullptr) {
@@ -130,6 +146,9 @@ int EngineImpl::ExitChannel() {
   State& state = TheState();
   std::lock_guard lock(state.mutex);
   RecordLocked(state, "ExitChannel", "");
+  if (const auto replayed = Replayed(name(), "ExitChannel", "")) {
+    return replayed->Int();
+  }
   if (state.behaviour) {
     ChannelSession& session = state.sessions[this];
     if (session.sharing) {
@@ -184,6 +203,9 @@ int EngineImpl::ShareSource(std::string_view operation, int sourceId, const Orvo
   State& state = TheState();
   std::lock_guard lock(state.mutex);
   RecordLocked(state, operation, Args(sourceId) + ", " + Decode(region));
+  if (const auto replayed = Replayed(name(), operation, Args(sourceId) + ", " + Decode(region))) {
+    return replayed->Int();
+  }
   if (state.behaviour) {
     if (!state.IsListedLocked(ListKind::kScreenSources, std::to_string(sourceId).c_str())) {
       return -1;
@@ -207,7 +229,8 @@ OrvoRTCSdk::ScreenSourceList* EngineImpl::GetScreenShareSourceList(bool flag) {
   std::lock_guard lock(state.mutex);
   const ListConfig& config = state.List(ListKind::kScreenSources);
   ScreenSourceListImpl* list = nullptr;
-  if (!config.null) {
+  const auto replayed = Replayed(name(), "GetScreenShareSourceList", Args(flag));
+  if (replayed ? !replayed->Null() : !config.null) {
     list = state.Adopt<ScreenSourceListImpl>("sources", ++state.sourceLists, SnapshotOf(config));
   }
   RecordLocked(state, "GetScreenShareSourceList", Args(flag), Outcome(list));

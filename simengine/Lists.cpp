@@ -1,9 +1,11 @@
 // The list objects and what the device managers share: handing lists out and
 // answering the active device.
+#include <cstdlib>
 #include <mutex>
 #include <new>
 
 #include "simengine/Format.h"
+#include "simengine/Replay.h"
 #include "simengine/SimObjects.h"
 
 namespace simengine::detail {
@@ -18,6 +20,26 @@ OrvoRTCSdk::EngineListItem ItemAt(const ListItems& items, long long index) {
   return {first.c_str(), second.c_str()};
 }
 
+// GetCount's answer: the recorded one while replaying, else the snapshot's. The
+// caller holds the state lock.
+int ReplayedCount(const std::string& list, int count) {
+  const auto replayed = Replayed(list, "GetCount", "");
+  return replayed ? std::atoi(replayed->outcome.c_str()) : count;
+}
+
+// GetItem's answer, recorded on `list`: the recorded item while replaying.
+OrvoRTCSdk::EngineListItem ItemFor(SimObject& list, const ListItems& items, long long index,
+                                   const std::string& arguments) {
+  State& state = TheState();
+  std::lock_guard lock(state.mutex);
+  list.RecordLocked(state, "GetItem", arguments);
+  if (const auto replayed = Replayed(list.name(), "GetItem", arguments)) {
+    const auto item = replayed->item.value_or(std::pair<std::string, std::string>());
+    return {item.first.c_str(), item.second.c_str()};
+  }
+  return ItemAt(items, index);
+}
+
 }  // namespace
 
 ListSnapshot SnapshotOf(const ListConfig& config) {
@@ -27,28 +49,27 @@ ListSnapshot SnapshotOf(const ListConfig& config) {
 int DeviceListImpl::GetCount() {
   State& state = TheState();
   std::lock_guard lock(state.mutex);
-  RecordLocked(state, "GetCount", "", " -> " + std::to_string(snapshot_.count));
-  return snapshot_.count;
+  const int count = ReplayedCount(name(), snapshot_.count);
+  RecordLocked(state, "GetCount", "", " -> " + std::to_string(count));
+  return count;
 }
 
 OrvoRTCSdk::EngineListItem* DeviceListImpl::GetItemInto(OrvoRTCSdk::EngineListItem* result, int index) {
-  Call("GetItem", Args(index));
-  return new (result) OrvoRTCSdk::EngineListItem(ItemAt(snapshot_.items, index));
+  return new (result) OrvoRTCSdk::EngineListItem(ItemFor(*this, snapshot_.items, index, Args(index)));
 }
 
 void DeviceListImpl::Release() { RecordRelease(); }
 
 unsigned ScreenSourceListImpl::GetCount() {
-  const auto count = static_cast<unsigned>(snapshot_.count);
   State& state = TheState();
   std::lock_guard lock(state.mutex);
+  const auto count = static_cast<unsigned>(ReplayedCount(name(), snapshot_.count));
   RecordLocked(state, "GetCount", "", " -> " + std::to_string(count));
   return count;
 }
 
 OrvoRTCSdk::EngineListItem* ScreenSourceListImpl::GetItemInto(OrvoRTCSdk::EngineListItem* result, unsigned index) {
-  Call("GetItem", Args(index));
-  return new (result) OrvoRTCSdk::EngineListItem(ItemAt(snapshot_.items, index));
+  return new (result) OrvoRTCSdk::EngineListItem(ItemFor(*this, snapshot_.items, index, Args(index)));
 }
 
 void ScreenSourceListImpl::Release() { RecordRelease(); }
@@ -58,7 +79,8 @@ OrvoRTCSdk::DeviceList* HandOutDeviceList(SimObject& owner, ListKind kind, std::
   std::lock_guard lock(state.mutex);
   const ListConfig& config = state.List(kind);
   DeviceListImpl* list = nullptr;
-  if (!config.null) {
+  const auto replayed = Replayed(owner.name(), operation, "");
+  if (replayed ? !replayed->Null() : !config.null) {
     list = state.Adopt<DeviceListImpl>("devices", ++state.deviceLists, SnapshotOf(config));
   }
   owner.RecordLocked(state, operation, "", Outcome(list));
@@ -69,6 +91,9 @@ OrvoRTCSdk::String ActiveDevice(SimObject& owner, ListKind kind, std::string_vie
   State& state = TheState();
   std::lock_guard lock(state.mutex);
   owner.RecordLocked(state, operation, "");
+  if (const auto replayed = Replayed(owner.name(), operation, "")) {
+    return OrvoRTCSdk::String(replayed->text.value_or("").c_str());
+  }
   return OrvoRTCSdk::String(state.List(kind).active.c_str());
 }
 

@@ -11,6 +11,7 @@
 
 #include "simengine/Format.h"
 #include "simengine/ListenerBase.h"
+#include "simengine/Replay.h"
 #include "simengine/SimObjects.h"
 
 namespace simengine {
@@ -187,6 +188,13 @@ void SetBehaviour(bool on) {
   });
 }
 
-void StopEngineThreads() { TheState().engineThread.Stop(true); }
+void StopEngineThreads() {
+  detail::ReplayDrain();
+  TheState().engineThread.Stop(true);
+}
+
+std::optional<std::string> StartReplay(const std::string& transcript) { return detail::StartReplayText(transcript); }
+
+std::vector<std::string> FinishReplay() { return detail::FinishReplayReport(); }
 
 }  // namespace simengine

@@ -29,6 +29,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -124,6 +125,20 @@ ORVO_RTC_API std::string FormatText(const char* text);
 // afterwards. SetBehaviour(false) stops the behaviour and keeps the contents.
 ORVO_RTC_API void SetBehaviour(bool on);
 ORVO_RTC_API void StopEngineThreads();
+
+// Replay: from now on every engine call is answered from a transcript the tap
+// wrote (simengine/TranscriptFormat.h), and its events are fired at their recorded places from as
+// many threads as recorded; the behaviour and the configured results are set
+// aside meanwhile. StartReplay answers why the transcript cannot be replayed
+// (its first bad line named), or nothing once the replay runs; the environment
+// variable ORVO_SIM_REPLAY naming a transcript file starts one at the first
+// engine call. While replaying, StopEngineThreads first waits until every event
+// recorded before the next call has been fired. FinishReplay ends the replay and
+// answers its report: one difference a line ("line 12: recorded ..., the library
+// called ..."), ending with "replay: <n> differences". Call it while no engine
+// call is in flight.
+ORVO_RTC_API std::optional<std::string> StartReplay(const std::string& transcript);
+ORVO_RTC_API std::vector<std::string> FinishReplay();
 
 // The remote user who arrives after every join while the behaviour is on.
 inline constexpr const char* kRemoteUserId = "remote-user-1";

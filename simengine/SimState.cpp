@@ -1,4 +1,5 @@
 #include "simengine/SimState.h"
+#include "simengine/Replay.h"
 
 namespace simengine::detail {
 
@@ -44,6 +45,9 @@ int SimObject::Call(std::string_view operation, std::string_view arguments) {
   State& state = TheState();
   std::lock_guard lock(state.mutex);
   RecordLocked(state, operation, arguments);
+  if (const auto replayed = Replayed(name_, operation, arguments)) {
+    return replayed->Int();
+  }
   return state.ResultOf(operation);
 }
 
@@ -52,6 +56,7 @@ void SimObject::RecordRelease() {
   std::lock_guard lock(state.mutex);
   const std::string call = name_ + ".Release()";
   state.trace.push_back(call);
+  Replayed(name_, "Release", "");
   if (released_) {
     state.trace.push_back("!! " + call + " twice");
   }

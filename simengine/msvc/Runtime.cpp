@@ -1,5 +1,7 @@
-// The stand-in's own start-up: the DLL entry point, operator new and delete on
-// the C runtime's heap, the handler of a pure virtual call, and its one lock.
+// What a DLL built without the C++ standard library needs (the stand-in's and
+// the Microsoft-ABI tap's): operator new and delete on the C runtime's heap, the
+// handler of a pure virtual call, and the one lock. Each DLL has its own entry
+// point, which initialises the lock.
 #include "simengine/msvc/Runtime.h"
 
 namespace simengine::msvc {
@@ -8,6 +10,8 @@ namespace {
 CriticalSection theLock;
 
 }  // namespace
+
+void InitializeLock() { InitializeCriticalSection(&theLock); }
 
 Locked::Locked() { EnterCriticalSection(&theLock); }
 Locked::~Locked() { LeaveCriticalSection(&theLock); }
@@ -33,12 +37,3 @@ extern "C" int _fltused = 0;
 
 // Entered by a call of a pure virtual function, which the stand-in never makes.
 extern "C" int __cdecl _purecall() { return 0; }
-
-// No C runtime start-up runs: the stand-in has no static object that needs one.
-extern "C" int __stdcall _DllMainCRTStartup(void* /*module*/, unsigned long reason, void* /*reserved*/) {
-  constexpr unsigned long kProcessAttach = 1;
-  if (reason == kProcessAttach) {
-    InitializeCriticalSection(&simengine::msvc::theLock);
-  }
-  return 1;
-}

@@ -38,6 +38,9 @@ __declspec(dllimport) unsigned long __stdcall GetCurrentThreadId();
 
 namespace simengine::msvc {
 
+// Initialises the one lock; the DLL's entry point calls it at load.
+void InitializeLock();
+
 // Holds the stand-in's one lock for its scope.
 class Locked {
  public:

@@ -35,22 +35,7 @@ Line& Line::Add(const char* format, ...) {
   return *this;
 }
 
-Line& Line::Quoted(const char* text) {
-  if (text == nullptr) {
-    return Add("null");
-  }
-  Add("\"");
-  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c != 0; ++c) {
-    if (*c == '\\' || *c == '"') {
-      Add("\\%c", *c);
-    } else if (*c < 0x20 || *c > 0x7e) {
-      Add("\\x%02x", *c);
-    } else {
-      Add("%c", *c);
-    }
-  }
-  return Add("\"");
-}
+Line& Line::Quoted(const char* text) { return AddQuoted(*this, text); }
 
 Line& Line::QuotedList(const char* const* texts, int count) {
   if (texts == nullptr) {

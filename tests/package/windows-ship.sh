@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the Windows DLLs that ship, as installed in PREFIX/bin: each one's size
 # and imports are listed; the script fails when a DLL carries a debug section or
-# imports a DLL that is neither beside it, nor Windows' own, nor the engine.
+# imports a DLL that is neither beside it, nor Windows' own (KERNEL32, USER32 for
+# queued delivery's posted message, msvcrt), nor the engine.
 #
 #   tests/package/windows-ship.sh PREFIX
 set -euo pipefail
@@ -27,7 +28,7 @@ for dll in "${dlls[@]}"; do
   fi
   for import in "${imports[@]}"; do
     case "${import,,}" in
-      kernel32.dll | msvcrt.dll | orvortcsdk.dll) ;;
+      kernel32.dll | user32.dll | msvcrt.dll | orvortcsdk.dll) ;;
       *)
         if [[ ! -f "$bin/$import" ]]; then
           echo "windows-ship: $name imports $import, which is not beside it" >&2

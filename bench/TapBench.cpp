@@ -1,0 +1,83 @@
+// The tap (tap/), recording to a transcript file: an event relayed through the
+// tap's listener relay to a manager against the same event fired at the manager
+// directly, at 1 and 8 threads; and a host command on a manager whose engine is
+// the tap's wrapper of the do-nothing engine against the same command on a
+// manager of that engine.
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "bench/AllocationCounter.h"
+#include "bench/Comparison.h"
+#include "bench/JoinResults.h"
+#include "bench/NullEngine.h"
+#include "bench/NullHost.h"
+#include "manager/RtcManager.h"
+#include "tap/Recorder.h"
+#include "tap/TapListener.h"
+#include "tap/TapObjects.h"
+
+namespace lumo_bench {
+namespace {
+
+// The transcript of the run, in a folder of its own, capped so that a long run
+// rotates instead of filling the disk; the writer drops what it cannot keep up with.
+std::filesystem::path TranscriptFolder() { return std::filesystem::temp_directory_path() / "lumo-bench-tap"; }
+
+OrvoRTCSdk::OrvoEngine* TapEngine(OrvoRTCSdk::OrvoEngine* engine) { return tap::WrapEngine(engine, "engine1"); }
+
+struct Taps {
+  Taps() {
+    std::filesystem::create_directories(TranscriptFolder());
+    setenv("ORVO_TAP_TRANSCRIPT", (TranscriptFolder() / "bench.transcript").c_str(), 0);
+    setenv("ORVO_TAP_MAX_BYTES", "16777216", 0);
+    relay->SetTarget(&heard);
+    heard.SetListener(host);
+    plain.Init("logs", 2);
+    plain.SetLocalView(&window);
+    WrapCreatedEngines(TapEngine);
+    tapped.Init("logs", 2);
+    WrapCreatedEngines(nullptr);
+    tapped.SetLocalView(&window);
+  }
+
+  std::shared_ptr<NullHost> host = std::make_shared<NullHost>();
+  tessaro::lumo::RtcManager heard;
+  tap::ListenerRelay* relay = tap::NewRelay(1);  // lives as long as the process, as the tap's do
+  int window = 0;
+  tessaro::lumo::RtcManager plain;
+  tessaro::lumo::RtcManager tapped;
+};
+
+Taps& TheTaps() {
+  static Taps taps;
+  return taps;
+}
+
+void RelayLibrary(benchmark::State& state) { FireJoinResults(state, *TheTaps().relay); }
+void RelayBaseline(benchmark::State& state) { FireJoinResults(state, TheTaps().heard); }
+
+void Preview(benchmark::State& state, tessaro::lumo::RtcMediaManager& manager) {
+  tessaro::lumo::RtcMediaManager* host = Opaque(&manager);
+  const std::uint64_t before = AllocationsOnThisThread();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(host->StartPreview());
+  }
+  ReportAllocations(state, before);
+}
+
+void CallLibrary(benchmark::State& state) { Preview(state, TheTaps().tapped); }
+void CallBaseline(benchmark::State& state) { Preview(state, TheTaps().plain); }
+
+}  // namespace
+
+std::vector<Comparison> TapComparisons() {
+  return {
+      {Name("tap_relay", 1), RelayLibrary, RelayBaseline, 1},
+      {Name("tap_relay", 8), RelayLibrary, RelayBaseline, 8},
+      {"tap_call", CallLibrary, CallBaseline},
+  };
+}
+
+}  // namespace lumo_bench

@@ -1,0 +1,291 @@
+#include "tap/TapListener.h"
+
+#include <utility>
+
+namespace tap {
+namespace {
+
+using L = OrvoRTCSdk::OrvoEngineEventListener;
+using simengine::transcript::LineBuilder;
+
+thread_local bool theRelayUnderConstruction = false;
+
+}  // namespace
+
+bool ConstructingRelay() { return theRelayUnderConstruction; }
+
+ListenerRelay* NewRelay(int number) {
+  theRelayUnderConstruction = true;
+  auto* relay = new ListenerRelay(number);
+  theRelayUnderConstruction = false;
+  return relay;
+}
+
+ListenerRelay::ListenerRelay(int number) : number_(number) {}
+
+void ListenerRelay::Start(LineBuilder& line, std::string_view name) const {
+  Recorder::Begin(line, Micros());
+  line.Add("listener").Int(number_).Add('.').Add(name).Add('(');
+}
+
+template <typename... Params, typename... Args>
+void ListenerRelay::Relay(void (L::*member)(Params...), std::string_view name, Args&&... args) {
+  Recorder& recorder = Recorder::Get();
+  if (recorder.on()) {
+    LineBuilder line;
+    Start(line, name);
+    simengine::transcript::PutAll(line, args...);
+    recorder.Append(line.Add(')').view());
+  }
+  if (L* target = target_.load()) {
+    (target->*member)(std::forward<Args>(args)...);
+  }
+}
+
+void* ListenerRelay::DeletingDestructorSlot(unsigned flags) {
+  Recorder& recorder = Recorder::Get();
+  if (recorder.on()) {
+    LineBuilder line;
+    Start(line, "DeletingDestructorSlot");
+    recorder.Append(line.Unsigned(flags).Add(')').view());
+  }
+  L* target = target_.exchange(nullptr);
+  return target != nullptr ? target->DeletingDestructorSlot(flags) : nullptr;
+}
+
+void ListenerRelay::OnEntryListEvent(const OrvoRTCSdk::EngineEventEntry* entries, int count, int a) {
+  Recorder& recorder = Recorder::Get();
+  if (recorder.on()) {
+    LineBuilder line;
+    Start(line, "OnEntryListEvent");
+    simengine::transcript::PutEntries(line, entries, count);
+    recorder.Append(line.Add(", ").Int(count).Add(", ").Int(a).Add(')').view());
+  }
+  if (L* target = target_.load()) {
+    target->OnEntryListEvent(entries, count, a);
+  }
+}
+
+void ListenerRelay::OnMediaExtensionMsgReceived(const char* userId, unsigned char* data, unsigned int length) {
+  Recorder& recorder = Recorder::Get();
+  if (recorder.on()) {
+    LineBuilder line;
+    Start(line, "OnMediaExtensionMsgReceived");
+    line.Quoted(userId).Add(", ").Bytes(data, length);
+    recorder.Append(line.Add(", ").Unsigned(length).Add(')').view());
+  }
+  if (L* target = target_.load()) {
+    target->OnMediaExtensionMsgReceived(userId, data, length);
+  }
+}
+
+void ListenerRelay::OnJoinChannelResult(int result, const char* channel, int elapsed) {
+  Relay(&L::OnJoinChannelResult, "OnJoinChannelResult", result, channel, elapsed);
+}
+void ListenerRelay::OnLeaveChannelResult(int result, OrvoRTCSdk::OrvoEngineStats stats) {
+  Relay(&L::OnLeaveChannelResult, "OnLeaveChannelResult", result, stats);
+}
+void ListenerRelay::OnIgnoredEventA(int a, int b) { Relay(&L::OnIgnoredEventA, "OnIgnoredEventA", a, b); }
+void ListenerRelay::OnTextValueEventB(const char* text, int a) {
+  Relay(&L::OnTextValueEventB, "OnTextValueEventB", text, a);
+}
+void ListenerRelay::OnAudioPublishStateChanged(OrvoRTCSdk::OrvoEnginePublishState oldState,
+                                               OrvoRTCSdk::OrvoEnginePublishState newState, int elapsed,
+                                               const char* channel) {
+  Relay(&L::OnAudioPublishStateChanged, "OnAudioPublishStateChanged", oldState, newState, elapsed, channel);
+}
+void ListenerRelay::OnVideoPublishStateChanged(OrvoRTCSdk::OrvoEnginePublishState oldState,
+                                               OrvoRTCSdk::OrvoEnginePublishState newState, int elapsed,
+                                               const char* channel) {
+  Relay(&L::OnVideoPublishStateChanged, "OnVideoPublishStateChanged", oldState, newState, elapsed, channel);
+}
+void ListenerRelay::OnDualStreamPublishStateChanged(OrvoRTCSdk::OrvoEnginePublishState oldState,
+                                                    OrvoRTCSdk::OrvoEnginePublishState newState, int elapsed,
+                                                    const char* channel) {
+  Relay(&L::OnDualStreamPublishStateChanged, "OnDualStreamPublishStateChanged", oldState, newState, elapsed, channel);
+}
+void ListenerRelay::OnScreenSharePublishStateChanged(OrvoRTCSdk::OrvoEnginePublishState oldState,
+                                                     OrvoRTCSdk::OrvoEnginePublishState newState, int elapsed,
+                                                     const char* channel) {
+  Relay(&L::OnScreenSharePublishStateChanged, "OnScreenSharePublishStateChanged", oldState, newState, elapsed, channel);
+}
+void ListenerRelay::OnScreenSharePublishStateChangedWithInfo(OrvoRTCSdk::OrvoEnginePublishState oldState,
+                                                             OrvoRTCSdk::OrvoEnginePublishState newState, int elapsed,
+                                                             const char* channel,
+                                                             OrvoRTCSdk::OrvoEngineScreenShareInfo& info) {
+  Relay(&L::OnScreenSharePublishStateChangedWithInfo, "OnScreenSharePublishStateChangedWithInfo", oldState, newState,
+        elapsed, channel, info);
+}
+void ListenerRelay::OnTextTwoValuesEventA(const char* text, int a, int b) {
+  Relay(&L::OnTextTwoValuesEventA, "OnTextTwoValuesEventA", text, a, b);
+}
+void ListenerRelay::OnAudioSubscribeStateChanged(const char* userId, OrvoRTCSdk::OrvoEngineSubscribeState oldState,
+                                                 OrvoRTCSdk::OrvoEngineSubscribeState newState, int elapsed,
+                                                 const char* channel) {
+  Relay(&L::OnAudioSubscribeStateChanged, "OnAudioSubscribeStateChanged", userId, oldState, newState, elapsed, channel);
+}
+void ListenerRelay::OnVideoSubscribeStateChanged(const char* userId, OrvoRTCSdk::OrvoEngineSubscribeState oldState,
+                                                 OrvoRTCSdk::OrvoEngineSubscribeState newState, int elapsed,
+                                                 const char* channel) {
+  Relay(&L::OnVideoSubscribeStateChanged, "OnVideoSubscribeStateChanged", userId, oldState, newState, elapsed, channel);
+}
+void ListenerRelay::OnScreenShareSubscribeStateChanged(const char* userId,
+                                                       OrvoRTCSdk::OrvoEngineSubscribeState oldState,
+                                                       OrvoRTCSdk::OrvoEngineSubscribeState newState, int elapsed,
+                                                       const char* channel) {
+  Relay(&L::OnScreenShareSubscribeStateChanged, "OnScreenShareSubscribeStateChanged", userId, oldState, newState,
+        elapsed, channel);
+}
+void ListenerRelay::OnSubscribeStreamTypeChanged(const char* userId, OrvoRTCSdk::OrvoEngineVideoStreamType oldType,
+                                                 OrvoRTCSdk::OrvoEngineVideoStreamType newType, int elapsed,
+                                                 const char* channel) {
+  Relay(&L::OnSubscribeStreamTypeChanged, "OnSubscribeStreamTypeChanged", userId, oldType, newType, elapsed, channel);
+}
+void ListenerRelay::OnTextTwoValuesEventB(const char* text, int a, int b) {
+  Relay(&L::OnTextTwoValuesEventB, "OnTextTwoValuesEventB", text, a, b);
+}
+void ListenerRelay::OnValueEvent(int a) { Relay(&L::OnValueEvent, "OnValueEvent", a); }
+void ListenerRelay::OnValueTextEventA(int a, const char* text) {
+  Relay(&L::OnValueTextEventA, "OnValueTextEventA", a, text);
+}
+void ListenerRelay::OnValueTextEventB(int a, const char* text) {
+  Relay(&L::OnValueTextEventB, "OnValueTextEventB", a, text);
+}
+void ListenerRelay::OnSignalEventA() { Relay(&L::OnSignalEventA, "OnSignalEventA"); }
+void ListenerRelay::OnSignalEventB() { Relay(&L::OnSignalEventB, "OnSignalEventB"); }
+void ListenerRelay::OnTextFourValuesEvent(const char* text, int a, int b, int c, int d) {
+  Relay(&L::OnTextFourValuesEvent, "OnTextFourValuesEvent", text, a, b, c, d);
+}
+void ListenerRelay::OnThreeValuesEvent(int a, int b, int c) {
+  Relay(&L::OnThreeValuesEvent, "OnThreeValuesEvent", a, b, c);
+}
+void ListenerRelay::OnFirstAudioPacketSend(int elapsed) {
+  Relay(&L::OnFirstAudioPacketSend, "OnFirstAudioPacketSend", elapsed);
+}
+void ListenerRelay::OnFirstAudioPacketReceived(const char* userId, int elapsed) {
+  Relay(&L::OnFirstAudioPacketReceived, "OnFirstAudioPacketReceived", userId, elapsed);
+}
+void ListenerRelay::OnFirstRemoteAudioDecoded(const char* userId, int elapsed) {
+  Relay(&L::OnFirstRemoteAudioDecoded, "OnFirstRemoteAudioDecoded", userId, elapsed);
+}
+void ListenerRelay::OnFirstVideoPacketSend(OrvoRTCSdk::OrvoEngineVideoTrack track, int elapsed) {
+  Relay(&L::OnFirstVideoPacketSend, "OnFirstVideoPacketSend", track, elapsed);
+}
+void ListenerRelay::OnFirstVideoPacketReceived(const char* userId, OrvoRTCSdk::OrvoEngineVideoTrack track,
+                                               int elapsed) {
+  Relay(&L::OnFirstVideoPacketReceived, "OnFirstVideoPacketReceived", userId, track, elapsed);
+}
+void ListenerRelay::OnFirstVideoFrameReceived(const char* userId, OrvoRTCSdk::OrvoEngineVideoTrack track, int elapsed) {
+  Relay(&L::OnFirstVideoFrameReceived, "OnFirstVideoFrameReceived", userId, track, elapsed);
+}
+void ListenerRelay::OnSignalEventC() { Relay(&L::OnSignalEventC, "OnSignalEventC"); }
+void ListenerRelay::OnSignalEventD() { Relay(&L::OnSignalEventD, "OnSignalEventD"); }
+void ListenerRelay::OnSignalEventE() { Relay(&L::OnSignalEventE, "OnSignalEventE"); }
+void ListenerRelay::OnTwoValuesEvent(int a, int b) { Relay(&L::OnTwoValuesEvent, "OnTwoValuesEvent", a, b); }
+void ListenerRelay::OnUserValueEventA(const char* userId, int a) {
+  Relay(&L::OnUserValueEventA, "OnUserValueEventA", userId, a);
+}
+void ListenerRelay::OnUserValueEventB(const char* userId, int a) {
+  Relay(&L::OnUserValueEventB, "OnUserValueEventB", userId, a);
+}
+void ListenerRelay::OnUserVideoEnabled(const char* userId, bool enabled) {
+  Relay(&L::OnUserVideoEnabled, "OnUserVideoEnabled", userId, enabled);
+}
+void ListenerRelay::OnUserAudioInterruptedBegin(const char* userId) {
+  Relay(&L::OnUserAudioInterruptedBegin, "OnUserAudioInterruptedBegin", userId);
+}
+void ListenerRelay::OnUserAudioInterruptedEnded(const char* userId) {
+  Relay(&L::OnUserAudioInterruptedEnded, "OnUserAudioInterruptedEnded", userId);
+}
+void ListenerRelay::OnRemoteAudioAccompanyStarted(const char* userId) {
+  Relay(&L::OnRemoteAudioAccompanyStarted, "OnRemoteAudioAccompanyStarted", userId);
+}
+void ListenerRelay::OnRemoteAudioAccompanyFinished(const char* userId) {
+  Relay(&L::OnRemoteAudioAccompanyFinished, "OnRemoteAudioAccompanyFinished", userId);
+}
+void ListenerRelay::OnUserWillResignActive(const char* userId) {
+  Relay(&L::OnUserWillResignActive, "OnUserWillResignActive", userId);
+}
+void ListenerRelay::OnUserWillBecomeActive(const char* userId) {
+  Relay(&L::OnUserWillBecomeActive, "OnUserWillBecomeActive", userId);
+}
+void ListenerRelay::OnUpdateRoleNotify(OrvoRTCSdk::OrvoEngineClientRole oldRole,
+                                       OrvoRTCSdk::OrvoEngineClientRole newRole) {
+  Relay(&L::OnUpdateRoleNotify, "OnUpdateRoleNotify", oldRole, newRole);
+}
+void ListenerRelay::OnTextEvent(const char* text) { Relay(&L::OnTextEvent, "OnTextEvent", text); }
+void ListenerRelay::OnAudioPlayingStateChanged(OrvoRTCSdk::OrvoEngineAudioPlayingType type,
+                                               OrvoRTCSdk::OrvoEngineAudioPlayingErrorCode error) {
+  Relay(&L::OnAudioPlayingStateChanged, "OnAudioPlayingStateChanged", type, error);
+}
+void ListenerRelay::OnAudioEffectFinished(int effectId) {
+  Relay(&L::OnAudioEffectFinished, "OnAudioEffectFinished", effectId);
+}
+void ListenerRelay::OnLastmileDetectResultWithQuality(OrvoRTCSdk::OrvoEngineNetworkQuality quality) {
+  Relay(&L::OnLastmileDetectResultWithQuality, "OnLastmileDetectResultWithQuality", quality);
+}
+void ListenerRelay::OnAudioDeviceRecordLevel(int level) {
+  Relay(&L::OnAudioDeviceRecordLevel, "OnAudioDeviceRecordLevel", level);
+}
+void ListenerRelay::OnAudioDevicePlayoutLevel(int level) {
+  Relay(&L::OnAudioDevicePlayoutLevel, "OnAudioDevicePlayoutLevel", level);
+}
+void ListenerRelay::OnAudioDevicePlayoutEnd() { Relay(&L::OnAudioDevicePlayoutEnd, "OnAudioDevicePlayoutEnd"); }
+void ListenerRelay::OnMediaRecordEvent(int event, const char* path) {
+  Relay(&L::OnMediaRecordEvent, "OnMediaRecordEvent", event, path);
+}
+void ListenerRelay::OnRecordEventA(const OrvoRTCSdk::EngineEventRecordA& record) {
+  Relay(&L::OnRecordEventA, "OnRecordEventA", record);
+}
+void ListenerRelay::OnRecordEventB(const OrvoRTCSdk::EngineEventRecordB& record) {
+  Relay(&L::OnRecordEventB, "OnRecordEventB", record);
+}
+void ListenerRelay::OnTextRecordEventA(const OrvoRTCSdk::EngineTextEventRecordA& record) {
+  Relay(&L::OnTextRecordEventA, "OnTextRecordEventA", record);
+}
+void ListenerRelay::OnRecordEventC(const OrvoRTCSdk::EngineEventRecordC& record) {
+  Relay(&L::OnRecordEventC, "OnRecordEventC", record);
+}
+void ListenerRelay::OnTextRecordEventB(const OrvoRTCSdk::EngineTextEventRecordB& record) {
+  Relay(&L::OnTextRecordEventB, "OnTextRecordEventB", record);
+}
+void ListenerRelay::OnStartLiveStreamingResult(int result) {
+  Relay(&L::OnStartLiveStreamingResult, "OnStartLiveStreamingResult", result);
+}
+void ListenerRelay::OnIgnoredEventB(int a, int b, int c) { Relay(&L::OnIgnoredEventB, "OnIgnoredEventB", a, b, c); }
+void ListenerRelay::OnVideoDeviceStateChanged(const OrvoRTCSdk::OrvoEngineDeviceInfo& device,
+                                              OrvoRTCSdk::OrvoEngineExternalDeviceType type,
+                                              OrvoRTCSdk::OrvoEngineExternalDeviceState state) {
+  Relay(&L::OnVideoDeviceStateChanged, "OnVideoDeviceStateChanged", device, type, state);
+}
+void ListenerRelay::OnDownlinkMessageNotify(const OrvoRTCSdk::OrvoEngineMessage& message) {
+  Relay(&L::OnDownlinkMessageNotify, "OnDownlinkMessageNotify", message);
+}
+void ListenerRelay::OnUplinkMessageResponse(const OrvoRTCSdk::OrvoEngineMessageResponse& response) {
+  Relay(&L::OnUplinkMessageResponse, "OnUplinkMessageResponse", response);
+}
+void ListenerRelay::OnResolutionChange(const char* userId, OrvoRTCSdk::OrvoEngineVideoTrack track, int width,
+                                       int height) {
+  Relay(&L::OnResolutionChange, "OnResolutionChange", userId, track, width, height);
+}
+void ListenerRelay::OnSnapshotComplete(const char* userId, OrvoRTCSdk::OrvoEngineVideoTrack track, void* image,
+                                       int width, int height, bool success) {
+  Relay(&L::OnSnapshotComplete, "OnSnapshotComplete", userId, track, image, width, height, success);
+}
+void ListenerRelay::OnTextTwoValuesEventC(const char* text, int a, int b) {
+  Relay(&L::OnTextTwoValuesEventC, "OnTextTwoValuesEventC", text, a, b);
+}
+void ListenerRelay::OnTextValueEventA(const char* text, int a) {
+  Relay(&L::OnTextValueEventA, "OnTextValueEventA", text, a);
+}
+void ListenerRelay::OnChannelRelayStateChanged(int state, int code, const char* channel) {
+  Relay(&L::OnChannelRelayStateChanged, "OnChannelRelayStateChanged", state, code, channel);
+}
+void ListenerRelay::OnChannelRelayEvent(int event) { Relay(&L::OnChannelRelayEvent, "OnChannelRelayEvent", event); }
+void ListenerRelay::OnRemoteVideoChanged(const char* userId, OrvoRTCSdk::OrvoEngineVideoTrack track,
+                                         OrvoRTCSdk::OrvoEngineVideoState state,
+                                         OrvoRTCSdk::OrvoEngineVideoReason reason) {
+  Relay(&L::OnRemoteVideoChanged, "OnRemoteVideoChanged", userId, track, state, reason);
+}
+
+}  // namespace tap

@@ -1,0 +1,169 @@
+// The tap's recorder: every line appended is written once or counted as
+// dropped, the file is complete when the recorder ends, it rotates at its cap,
+// and an unwritable folder turns recording off.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tap/Recorder.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+std::vector<std::string> LinesOf(const std::filesystem::path& path) {
+  std::ifstream file(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// `threads` threads at once append `lines` distinct lines each.
+void AppendFromThreads(tap::Recorder& recorder, int threads, int lines) {
+  std::vector<std::thread> running;
+  for (int t = 0; t < threads; ++t) {
+    running.emplace_back([&recorder, t, lines] {
+      for (int i = 0; i < lines; ++i) {
+        recorder.Append("1 t1 line " + std::to_string(t) + "-" + std::to_string(i));
+      }
+    });
+  }
+  for (std::thread& thread : running) {
+    thread.join();
+  }
+}
+
+class RecorderTest : public ::testing::Test {
+ protected:
+  RecorderTest() {
+    folder = std::filesystem::temp_directory_path() /
+             ("lumo-recorder-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    settings.transcript = (folder / "transcript.txt").string();
+  }
+  ~RecorderTest() override { std::filesystem::remove_all(folder); }
+
+  std::filesystem::path folder;
+  tap::Settings settings;
+};
+
+TEST_F(RecorderTest, WritesEveryLineOnceByTheEndUnderManyThreads) {
+  constexpr int kThreads = 12;  // more than this machine's test pinning gives
+  constexpr int kLines = 500;
+  settings.bufferBytes = 4 << 20;  // room for every line: none may be dropped
+  {
+    tap::Recorder recorder(settings);
+    ASSERT_TRUE(recorder.on());
+    AppendFromThreads(recorder, kThreads, kLines);
+    EXPECT_EQ(recorder.dropped(), 0u);
+  }
+  const std::vector<std::string> lines = LinesOf(settings.transcript);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "# lumo-tap transcript 1 texts=hashed");
+  const std::set<std::string> unique(lines.begin() + 1, lines.end());
+  EXPECT_EQ(lines.size() - 1, static_cast<std::size_t>(kThreads * kLines));
+  EXPECT_EQ(unique.size(), static_cast<std::size_t>(kThreads * kLines));
+}
+
+TEST_F(RecorderTest, AFullBufferDropsLinesAndCountsThemInALine) {
+  constexpr int kThreads = 8;
+  constexpr int kLines = 400;
+  settings.bufferBytes = 1024;  // far too small: lines are dropped
+  std::uint64_t dropped = 0;
+  {
+    tap::Recorder recorder(settings);
+    recorder.Append(std::string(2000, 'x'));  // longer than the buffer: always dropped
+    AppendFromThreads(recorder, kThreads, kLines);
+    dropped = recorder.dropped();
+  }
+  EXPECT_GE(dropped, 1u);
+  std::uint64_t written = 0;
+  std::uint64_t noted = 0;
+  for (const std::string& line : LinesOf(settings.transcript)) {
+    if (line.find(" line ") != std::string::npos) {
+      ++written;
+    } else if (const auto at = line.find("!! tap dropped "); at != std::string::npos) {
+      noted += std::stoull(line.substr(at + 15));
+    }
+  }
+  EXPECT_EQ(noted, dropped);
+  EXPECT_EQ(written + dropped, static_cast<std::uint64_t>(kThreads * kLines) + 1);
+}
+
+TEST_F(RecorderTest, RotatesAtTheCapKeepingOneOlderFile) {
+  settings.maxBytes = 2048;
+  {
+    tap::Recorder recorder(settings);
+    for (int i = 0; i < 200; ++i) {
+      recorder.Append("1 t1 line " + std::to_string(i));
+      recorder.Flush();
+    }
+  }
+  const std::vector<std::string> current = LinesOf(settings.transcript);
+  const std::vector<std::string> older = LinesOf(settings.transcript + ".1");
+  ASSERT_FALSE(current.empty());
+  ASSERT_FALSE(older.empty());
+  EXPECT_THAT(current.front(), StartsWith("# lumo-tap transcript 1"));
+  EXPECT_THAT(older.front(), StartsWith("# lumo-tap transcript 1"));
+  EXPECT_EQ(current.back(), "1 t1 line 199");
+  EXPECT_LE(std::filesystem::file_size(settings.transcript), settings.maxBytes);
+  EXPECT_LE(std::filesystem::file_size(settings.transcript + ".1"), settings.maxBytes);
+}
+
+TEST_F(RecorderTest, AnUnwritableFolderTurnsRecordingOffAndSaysSoOnce) {
+  settings.transcript = (folder / "missing-folder" / "transcript.txt").string();
+  ::testing::internal::CaptureStderr();
+  tap::Recorder recorder(settings);
+  recorder.Append("1 t1 line");
+  recorder.Flush();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(recorder.on());
+  EXPECT_THAT(said, HasSubstr("cannot write the transcript " + settings.transcript));
+  EXPECT_THAT(said, HasSubstr("forwarding without recording"));
+  EXPECT_EQ(said.find("cannot write"), said.rfind("cannot write"));
+  EXPECT_FALSE(std::filesystem::exists(settings.transcript));
+}
+
+// The environment of the settings test.
+std::map<std::string, std::string> theEnvironment;
+
+const char* FromTheEnvironment(const char* name) {
+  const auto found = theEnvironment.find(name);
+  return found == theEnvironment.end() ? nullptr : found->second.c_str();
+}
+
+TEST_F(RecorderTest, SettingsComeFromTheFileAndTheEnvironmentOverIt) {
+  const std::filesystem::path file = folder / "OrvoRTCSdk.tap.ini";
+  std::ofstream(file) << "# a comment\ntranscript = /tmp/from-file.txt\nclear_texts=1\nmax_bytes=4096\n";
+  theEnvironment.clear();
+  tap::Settings read = tap::ReadSettings(file.string(), FromTheEnvironment);
+  EXPECT_EQ(read.transcript, "/tmp/from-file.txt");
+  EXPECT_TRUE(read.clearTexts);
+  EXPECT_EQ(read.maxBytes, 4096u);
+  theEnvironment = {{"ORVO_TAP_TRANSCRIPT", "/tmp/from-environment.txt"},
+                    {"ORVO_TAP_CLEAR_TEXTS", "0"},
+                    {"ORVO_TAP_BUFFER_BYTES", "100"}};  // below 1024: ignored
+  read = tap::ReadSettings(file.string(), FromTheEnvironment);
+  EXPECT_EQ(read.transcript, "/tmp/from-environment.txt");
+  EXPECT_FALSE(read.clearTexts);
+  EXPECT_EQ(read.bufferBytes, tap::Settings().bufferBytes);
+  // No file and no variable: nothing is recorded, texts are hashed.
+  theEnvironment.clear();
+  read = tap::ReadSettings((folder / "none.ini").string(), FromTheEnvironment);
+  EXPECT_EQ(read.transcript, "");
+  EXPECT_FALSE(read.clearTexts);
+}
+
+}  // namespace
