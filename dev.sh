@@ -6,6 +6,9 @@
 #   ./dev.sh test          configure, build and run every test (preset dev)
 #   ./dev.sh test-linux32  the whole suite built with g++ -m32 (preset linux32)
 #   ./dev.sh test-win32    the whole suite as 32-bit Windows binaries under wine, then the demo
+#   ./dev.sh test-broker   the C interface's suites, the broker's own tests and the Python session
+#                          through lumo_media_remote of the dev build (64-bit) and the broker of
+#                          the linux32 build (32-bit), gathered in build/dev/remote-with-linux32-broker
 #   ./dev.sh test-small [PRESET...]
 #                          the concurrency tests as a machine of one or two cores runs them: each
 #                          test binary of presets dev, linux32 and win32 (under wine; or of the
@@ -63,7 +66,8 @@ set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
-BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev)
+# flatc and the FlatBuffers runtime headers: the broker's messages (remote/Frame.fbs).
+BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev flatbuffers-compiler libflatbuffers-dev)
 FORMAT_PACKAGES=(clang-format)
 LINUX32_PACKAGES=(g++-multilib googletest)
 WIN32_PACKAGES=(g++-mingw-w64-i686-posix wine wine32 googletest)
@@ -233,6 +237,8 @@ SMALL_SUITES=(
 SMALL_WIN32_SUITES=("tests lumo_windows_tests --gtest_filter=ThreadStartsTest.*")
 # The tap's recorder and replay, built where the tap is (not for Windows).
 SMALL_POSIX_SUITES=("tests lumo_tap_tests --gtest_filter=RecorderTest.WritesEveryLine*:RecorderTest.AFullBuffer*:ReplayTest.Answers*")
+# The broker (Linux presets): killed with events in flight on more threads than CPUs.
+SMALL_LINUX_SUITES=("remote/tests remote_broker_tests --gtest_filter=BrokerLossTest.*")
 SMALL_RUNS=${LUMO_SMALL_RUNS:-50}
 # Rounds a run of each stress case (tests/stress/EventStressTest.cpp), unless set;
 # every round runs all its stages and checks.
@@ -247,6 +253,7 @@ small_suites() {
     printf '%s\n' "${SMALL_WIN32_SUITES[@]}"
   else
     printf '%s\n' "${SMALL_POSIX_SUITES[@]}"
+    printf '%s\n' "${SMALL_LINUX_SUITES[@]}"
   fi
 }
 
@@ -384,6 +391,37 @@ test_small() {
     done < <(small_suites "$preset")
   done
   echo "dev.sh: test-small: every run passed"
+}
+
+# ---- test-broker: a 64-bit client with the 32-bit broker ----
+
+MIXED_BROKER_DIR=$DEV_BUILD_DIR/remote-with-linux32-broker
+LINUX32_BUILD_DIR=build/linux32
+
+# The dev build's client libraries beside the linux32 build's broker and the
+# 32-bit libraries it runs on; the dev build's remote tests load them from there.
+test_broker_64_32() {
+  cmake --preset linux32
+  cmake --build --preset linux32 --target lumo_media_broker lumo_broker_sim_control
+  configure_dev
+  cmake --build --preset dev
+  rm -rf "$MIXED_BROKER_DIR"
+  mkdir -p "$MIXED_BROKER_DIR"
+  cp -a "$DEV_BUILD_DIR"/remote/liblumo_media_remote.so "$DEV_BUILD_DIR"/remote/liblumo_sim_control_remote.so \
+    "$LINUX32_BUILD_DIR"/remote/lumo_media_broker "$LINUX32_BUILD_DIR"/capi/liblumo_media_c.so* \
+    "$LINUX32_BUILD_DIR"/liblumo_media.so* "$LINUX32_BUILD_DIR"/libOrvoRTCSdk.so \
+    "$LINUX32_BUILD_DIR"/remote/liblumo_sim_control.so "$MIXED_BROKER_DIR"/
+  local client broker
+  client=$(file -bL "$MIXED_BROKER_DIR/liblumo_media_remote.so")
+  broker=$(file -bL "$MIXED_BROKER_DIR/lumo_media_broker")
+  echo "dev.sh: test-broker: client: $client"
+  echo "dev.sh: test-broker: broker: $broker"
+  if [[ "$client" != "ELF 64-bit"* || "$broker" != "ELF 32-bit"* ]]; then
+    echo "dev.sh: test-broker: expected a 64-bit client and a 32-bit broker" >&2
+    exit 1
+  fi
+  LD_LIBRARY_PATH="$PWD/$MIXED_BROKER_DIR" LUMO_EXPECT_BROKER_BITS=32 \
+    ctest --preset dev --parallel "$JOBS" -R '^remote\.'
 }
 
 # The ABI of the host-facing types as the dev build's liblumo_media.so has it.
@@ -673,6 +711,10 @@ case "${1:-}" in
     ensure_packages "${LINUX32_PACKAGES[@]}"
     test_preset linux32
     ;;
+  test-broker)
+    ensure_packages "${LINUX32_PACKAGES[@]}" file
+    test_broker_64_32
+    ;;
   test-win32)
     ensure_i386_architecture
     ensure_packages "${WIN32_PACKAGES[@]}"
@@ -819,7 +861,7 @@ case "${1:-}" in
     configure_dev
     # Every unit of ours in the dev build's compile commands; headers by .clang-tidy.
     run-clang-tidy -p "$DEV_BUILD_DIR" -quiet -j "$JOBS" \
-      "^$PWD/(manager|commands|events|entry|simengine|tests|demo|fuzz|bench|examples|capi|tap)/"
+      "^$PWD/(manager|commands|events|entry|simengine|tests|demo|fuzz|bench|examples|capi|tap|remote)/"
     echo "dev.sh: clang-tidy found nothing in our sources"
     ;;
   format)

@@ -31,6 +31,7 @@ std::vector<Comparison> SwapComparisons();
 std::vector<Comparison> CommandComparisons();
 std::vector<Comparison> QueueComparisons();
 std::vector<Comparison> TapComparisons();
+std::vector<Comparison> BrokerComparisons();
 
 // Registers both sides of every comparison once per pass, so that the two runs of
 // a pair follow each other directly: pass p runs the comparisons in order, each

@@ -85,9 +85,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<lumo_bench::Comparison> comparisons;
-  for (auto&& group :
-       {lumo_bench::RelayComparisons(), lumo_bench::CRelayComparisons(), lumo_bench::SwapComparisons(),
-        lumo_bench::CommandComparisons(), lumo_bench::QueueComparisons(), lumo_bench::TapComparisons()}) {
+  for (auto&& group : {lumo_bench::RelayComparisons(), lumo_bench::CRelayComparisons(), lumo_bench::SwapComparisons(),
+                       lumo_bench::CommandComparisons(), lumo_bench::QueueComparisons(), lumo_bench::TapComparisons(),
+                       lumo_bench::BrokerComparisons()}) {
     comparisons.insert(comparisons.end(), group.begin(), group.end());
   }
   lumo_bench::Register(comparisons, passes);

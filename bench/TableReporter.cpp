@@ -71,8 +71,9 @@ double ToNanoseconds(double time, benchmark::TimeUnit unit) {
 
 constexpr double kNoisyRatio = 0.20;
 constexpr const char* kLatencyCounters[] = {"p50_ns", "p99_ns", "max_ns", "worst_ns"};
-// The latency that stands for a side in the table, the first one it reports.
-constexpr const char* kShownLatencies[] = {"worst_ns", "p99_ns"};
+// The figure that stands for a side in the table, the first one it reports (wall
+// time per item, for rows that wait on another process).
+constexpr const char* kShownLatencies[] = {"worst_ns", "p99_ns", "p50_ns", "wall_ns"};
 
 }  // namespace
 

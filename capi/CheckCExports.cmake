@@ -1,9 +1,12 @@
 # Checks a built lumo_media_c library: it exports exactly the functions its
 # header declares with LUMO_C_API, all lumo_-prefixed and under their plain
-# names, exports no object, and reaches the manager through lumo_media.
+# names, exports no object, and reaches the manager through lumo_media. With
+# -DREMOTE=ON, the client library lumo_media_remote: it exports the functions
+# of EXTRA_HEADER too (the test kit's link), and must not take the manager in
+# process.
 #
-#   cmake -DLIBRARY=<path> -DHEADER=<lumo_media_c.h> [-DNM=<nm>] [-DOBJDUMP=<objdump>]
-#         -P capi/CheckCExports.cmake
+#   cmake -DLIBRARY=<path> -DHEADER=<lumo_media_c.h> [-DREMOTE=ON -DEXTRA_HEADER=<h>] [-DNM=<nm>]
+#         [-DOBJDUMP=<objdump>] -P capi/CheckCExports.cmake
 cmake_minimum_required(VERSION 3.25)
 
 set(CHECK_NAME CheckCExports)
@@ -11,12 +14,14 @@ include(${CMAKE_CURRENT_LIST_DIR}/../cmake/CheckTools.cmake)
 
 # The functions the header declares: LUMO_C_API <type> LUMO_C_CALL lumo_name(
 function(declared_functions out)
-  file(READ "${HEADER}" text)
-  string(REGEX MATCHALL "LUMO_C_CALL (lumo_[a-z0-9_]+)\\(" declarations "${text}")
   set(names "")
-  foreach(declaration IN LISTS declarations)
-    string(REGEX REPLACE "LUMO_C_CALL (lumo_[a-z0-9_]+)\\(" "\\1" name "${declaration}")
-    list(APPEND names ${name})
+  foreach(header IN ITEMS ${HEADER} ${EXTRA_HEADER})
+    file(READ "${header}" text)
+    string(REGEX MATCHALL "LUMO_C_CALL (lumo_[a-z0-9_]+)\\(" declarations "${text}")
+    foreach(declaration IN LISTS declarations)
+      string(REGEX REPLACE "LUMO_C_CALL (lumo_[a-z0-9_]+)\\(" "\\1" name "${declaration}")
+      list(APPEND names ${name})
+    endforeach()
   endforeach()
   set(${out} "${names}" PARENT_SCOPE)
 endfunction()
@@ -43,7 +48,9 @@ function(elf_exports out)
     endif()
   endforeach()
   run_tool(needed ${nm} -D --undefined-only --format=posix "${LIBRARY}")
-  if(NOT needed MATCHES "(^|\n)CreateInstance ")
+  if(REMOTE AND needed MATCHES "(^|\n)CreateInstance ")
+    list(APPEND problems "takes the manager in process, from lumo_media's CreateInstance")
+  elseif(NOT REMOTE AND NOT needed MATCHES "(^|\n)CreateInstance ")
     list(APPEND problems "does not take the manager from lumo_media's CreateInstance")
   endif()
   set(${out} "${functions}" PARENT_SCOPE)
@@ -55,7 +62,9 @@ function(pe_exports out)
   find_tool(objdump "${OBJDUMP}" i686-w64-mingw32-objdump x86_64-w64-mingw32-objdump objdump)
   run_tool(headers ${objdump} -p "${LIBRARY}")
   pe_export_names(exports "${headers}")
-  if(NOT headers MATCHES "DLL Name: lumo_media\\.dll[^\n]*\n[^D]*CreateInstance")
+  if(REMOTE AND headers MATCHES "DLL Name: lumo_media\\.dll")
+    list(APPEND problems "imports lumo_media.dll")
+  elseif(NOT REMOTE AND NOT headers MATCHES "DLL Name: lumo_media\\.dll[^\n]*\n[^D]*CreateInstance")
     list(APPEND problems "does not import CreateInstance from lumo_media.dll")
   endif()
   set(${out} "${exports}" PARENT_SCOPE)

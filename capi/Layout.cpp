@@ -36,7 +36,9 @@ static_assert(LUMO_EVENT_TABLE_SIZE_V1 == (k32Bit ? 4 : 8) + 27 * sizeof(void*))
 static_assert(offsetof(lumo_event_table, delivery) == LUMO_EVENT_TABLE_SIZE_V1);
 static_assert(offsetof(lumo_event_table, notify_window) == LUMO_EVENT_TABLE_SIZE_V1 + (k32Bit ? 12 : 16));
 static_assert(LUMO_EVENT_TABLE_SIZE_V2 == LUMO_EVENT_TABLE_SIZE_V1 + (k32Bit ? 20 : 28));
-static_assert(sizeof(lumo_event_table) == (k32Bit ? LUMO_EVENT_TABLE_SIZE_V2 : LUMO_EVENT_TABLE_SIZE_V2 + 4));
+static_assert(offsetof(lumo_event_table, on_engine_lost) ==
+              (k32Bit ? LUMO_EVENT_TABLE_SIZE_V2 : LUMO_EVENT_TABLE_SIZE_V2 + 4));
+static_assert(LUMO_EVENT_TABLE_SIZE_V3 == sizeof(lumo_event_table));
 
 static_assert(sizeof(lumo_dispatch_counts) == (k32Bit && !kWindows ? 20 : 24) &&
               offsetof(lumo_dispatch_counts, dropped) == (k32Bit && !kWindows ? 4 : 8));

@@ -135,7 +135,7 @@ void TableListener::OnScreenSharePublishStateChanged(int oldState, int newState,
        LengthOf(channel));
 }
 
-void ListenerHolder::Replace(RtcManager& manager, std::shared_ptr<TableListener> listener,
+void ListenerHolder::Replace(const Registration& registerListener, std::shared_ptr<TableListener> listener,
                              std::optional<internal::EventQueue::Storage> queued) {
   // Dropped after the lock, with what they hold.
   std::shared_ptr<TableListener> silent;
@@ -153,7 +153,7 @@ void ListenerHolder::Replace(RtcManager& manager, std::shared_ptr<TableListener>
   } else {
     queue_->SwitchTarget(nullptr, nullptr, previousTarget);
   }
-  manager.SetListener(registration);
+  registerListener(registration);
   previousRegistration = std::exchange(registration_, std::move(registration));
   std::shared_ptr<TableListener> previous = std::exchange(current_, std::move(listener));
   if (previous != nullptr) {

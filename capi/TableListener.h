@@ -8,10 +8,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "capi/CallGate.h"
@@ -54,6 +56,9 @@ class TableListener final : public RtcMediaEventListener {
   void OnUserValueEventB(const std::string& userId, int a) override;
   void OnTextEvent(const std::string& text) override;
   void OnScreenSharePublishStateChanged(int oldState, int newState, const std::string& channel) override;
+
+  // Tells the host that the process holding the engine is gone (the remote client).
+  void OnEngineLost(lumo_status status) { Call(&lumo_event_table::on_engine_lost, status); }
 
   // No callback of this table starts after Retire() returns.
   void Retire() { gate_.Close(); }
@@ -122,10 +127,25 @@ class ListenerHolder {
   // callback may be one of them, and two engine threads doing so would wait for
   // each other. The retired table stays listed for the next call from outside.
   void Replace(RtcManager& manager, std::shared_ptr<TableListener> listener,
+               std::optional<internal::EventQueue::Storage> queued = std::nullopt) {
+    Replace([&manager](const std::shared_ptr<RtcMediaEventListener>& current) { manager.SetListener(current); },
+            std::move(listener), std::move(queued));
+  }
+  // The same with another place of registration: `registerListener` runs under the
+  // holder's lock with what is to hear the events (empty: nothing), as the
+  // manager's SetListener; the broker's client keeps it.
+  using Registration = std::function<void(const std::shared_ptr<RtcMediaEventListener>&)>;
+  void Replace(const Registration& registerListener, std::shared_ptr<TableListener> listener,
                std::optional<internal::EventQueue::Storage> queued = std::nullopt);
 
   // The queue of queued delivery.
   internal::EventQueue& Queue() { return *queue_; }
+
+  // The current table, if any.
+  std::shared_ptr<TableListener> Current() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return current_;
+  }
 
  private:
   // The first listed table retired as number `upTo` or earlier that may still

@@ -116,6 +116,17 @@ typedef int32_t lumo_status;
 /* lumo_dispatch_events while another thread is inside it; returned at once,
  * nothing delivered. */
 #define LUMO_ERROR_BUSY (-10)
+/* lumo_media_remote only: the broker process that held the engine is gone (it
+ * exited or was killed, or the engine crashed it). Pending and later calls on the
+ * handle return this at once; lumo_open_instance starts a new broker. */
+#define LUMO_ERROR_ENGINE_LOST (-11)
+/* lumo_media_remote only: the broker beside the library could not be started (it
+ * is missing or not executable, or the system refused a process or a channel). */
+#define LUMO_ERROR_BROKER_START (-12)
+/* lumo_media_remote only: the broker speaks another protocol version, or a
+ * message broke the protocol (malformed, truncated or oversized); the channel
+ * was closed and the broker ended. */
+#define LUMO_ERROR_PROTOCOL (-13)
 
 /* A short English text for `status`, such as "LUMO_OK: success"; a fixed text
  * for a code this version does not know. Never NULL; static, never freed. */
@@ -134,6 +145,13 @@ LUMO_C_API uint32_t LUMO_C_CALL lumo_version(void);
  * once. NULL only when creating it failed (memory); a later call tries again.
  * The manager lives until the library is unloaded: never free the handle. */
 LUMO_C_API lumo_media* LUMO_C_CALL lumo_create_instance(void);
+
+/* lumo_create_instance with the reason of a failure: LUMO_OK with the handle in
+ * *media, or a status with NULL there (LUMO_ERROR_NULL_ARGUMENT when media is
+ * NULL). In process the only failure is LUMO_ERROR_NO_MEMORY; lumo_media_remote
+ * adds LUMO_ERROR_BROKER_START and LUMO_ERROR_PROTOCOL, and after its broker was
+ * lost it starts a new one and hands out a new handle. */
+LUMO_C_API lumo_status LUMO_C_CALL lumo_open_instance(lumo_media** media);
 
 /* Clears the initialised flag so that the next lumo_init starts a new engine.
  * Nothing is destroyed; NULL does nothing. */
@@ -362,10 +380,16 @@ typedef struct lumo_event_table {
    * posted each time the queue stops being empty; NULL: none. Ignored elsewhere. */
   void* notify_window;
   uint32_t notify_message;
+  /* Added after the first version. lumo_media_remote only: the broker holding the
+   * engine is gone; `status` is LUMO_ERROR_ENGINE_LOST or LUMO_ERROR_PROTOCOL,
+   * which every call on the handle returns from now on. Once per handle, on a
+   * thread of the library's own. The in-process library never calls it. */
+  void(LUMO_C_CALL* on_engine_lost)(void* user, lumo_status status);
 } lumo_event_table;
 #define LUMO_EVENT_TABLE_SIZE_V1 \
   ((uint32_t)(offsetof(lumo_event_table, on_screen_share_publish_state_changed) + sizeof(void (*)(void))))
 #define LUMO_EVENT_TABLE_SIZE_V2 ((uint32_t)(offsetof(lumo_event_table, notify_message) + sizeof(uint32_t)))
+#define LUMO_EVENT_TABLE_SIZE_V3 ((uint32_t)(offsetof(lumo_event_table, on_engine_lost) + sizeof(void (*)(void))))
 
 /* Callbacks run on the engine's threads, as the event happens (the default). */
 #define LUMO_DELIVERY_ENGINE_THREADS 0

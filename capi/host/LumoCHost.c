@@ -25,7 +25,7 @@
  * (capi/Layout.cpp pins them for the mingw build). */
 typedef char join_number_at_48[offsetof(lumo_join_info, number) == 48 ? 1 : -1];
 typedef char join_info_of_64_bytes[sizeof(lumo_join_info) == 64 ? 1 : -1];
-typedef char event_table_of_132_bytes[sizeof(lumo_event_table) == 132 ? 1 : -1];
+typedef char event_table_of_136_bytes[sizeof(lumo_event_table) == 136 ? 1 : -1];
 #endif
 
 /* The functions of lumo_media_c the host uses, looked up by name. */

@@ -529,8 +529,11 @@ static void status_texts_name_each_status(const void* data) {
       {LUMO_ERROR_NESTED_DISPATCH, "LUMO_ERROR_NESTED_DISPATCH: dispatch from inside a callback it delivers"},
       {LUMO_ERROR_ENGINE_THREAD, "LUMO_ERROR_ENGINE_THREAD: dispatch from inside a callback on an engine thread"},
       {LUMO_ERROR_BUSY, "LUMO_ERROR_BUSY: another thread is dispatching"},
+      {LUMO_ERROR_ENGINE_LOST, "LUMO_ERROR_ENGINE_LOST: the broker process holding the engine is gone"},
+      {LUMO_ERROR_BROKER_START, "LUMO_ERROR_BROKER_START: the broker process could not be started"},
+      {LUMO_ERROR_PROTOCOL, "LUMO_ERROR_PROTOCOL: the broker speaks another protocol version or broke the protocol"},
   };
-  static const lumo_status unknown[] = {1, -11, INT32_MIN, INT32_MAX};
+  static const lumo_status unknown[] = {1, -14, INT32_MIN, INT32_MAX};
   size_t i;
   (void)data;
   for (i = 0; i < sizeof known / sizeof known[0]; ++i) {
@@ -543,9 +546,13 @@ static void status_texts_name_each_status(const void* data) {
 
 static void instance_is_one_manager_and_release_only_uninits(const void* data) {
   lumo_media* media = lumo_create_instance();
+  lumo_media* opened = NULL;
   (void)data;
   fixture_engine();
   CHECK(media != NULL && media == lumo_create_instance());
+  CHECK_INT(lumo_open_instance(&opened), LUMO_OK);
+  CHECK(opened == media);
+  CHECK_INT(lumo_open_instance(NULL), LUMO_ERROR_NULL_ARGUMENT);
   lumo_release_instance(media);
   lumo_release_instance(NULL);
   CHECK_NO_CALLS();

@@ -168,6 +168,8 @@ static void on_share(void* u, int32_t old_state, int32_t new_state, const char* 
        quoted(channel, length, &q));
 }
 
+static void on_lost(void* u, lumo_status status) { hear(u, "OnEngineLost", "%d", (int)status); }
+
 const lumo_event_table* recorder_table(void) {
   static const lumo_event_table table = {sizeof(lumo_event_table),
                                          on_join,
@@ -201,6 +203,7 @@ const lumo_event_table* recorder_table(void) {
                                          0,
                                          0,
                                          NULL,
-                                         0};
+                                         0,
+                                         on_lost};
   return &table;
 }

@@ -1,0 +1,41 @@
+// The status texts, the same in process and through the broker.
+#include "capi/lumo_media_c.h"
+
+extern "C" {
+
+const char* lumo_status_text(lumo_status status) {
+  switch (status) {
+    case LUMO_OK:
+      return "LUMO_OK: success";
+    case LUMO_ERROR_NULL_ARGUMENT:
+      return "LUMO_ERROR_NULL_ARGUMENT: a required pointer is NULL";
+    case LUMO_ERROR_LENGTH:
+      return "LUMO_ERROR_LENGTH: a text length below -1 or a buffer capacity below 0";
+    case LUMO_ERROR_RECORD_SIZE:
+      return "LUMO_ERROR_RECORD_SIZE: a record's size is below its first version's";
+    case LUMO_ERROR_NO_MEMORY:
+      return "LUMO_ERROR_NO_MEMORY: memory ran out inside the library";
+    case LUMO_ERROR_INTERNAL:
+      return "LUMO_ERROR_INTERNAL: a failure inside the library";
+    case LUMO_ERROR_INVALID_ARGUMENT:
+      return "LUMO_ERROR_INVALID_ARGUMENT: a value outside its range";
+    case LUMO_ERROR_NOT_QUEUED:
+      return "LUMO_ERROR_NOT_QUEUED: no listener with queued delivery is registered";
+    case LUMO_ERROR_NESTED_DISPATCH:
+      return "LUMO_ERROR_NESTED_DISPATCH: dispatch from inside a callback it delivers";
+    case LUMO_ERROR_ENGINE_THREAD:
+      return "LUMO_ERROR_ENGINE_THREAD: dispatch from inside a callback on an engine thread";
+    case LUMO_ERROR_BUSY:
+      return "LUMO_ERROR_BUSY: another thread is dispatching";
+    case LUMO_ERROR_ENGINE_LOST:
+      return "LUMO_ERROR_ENGINE_LOST: the broker process holding the engine is gone";
+    case LUMO_ERROR_BROKER_START:
+      return "LUMO_ERROR_BROKER_START: the broker process could not be started";
+    case LUMO_ERROR_PROTOCOL:
+      return "LUMO_ERROR_PROTOCOL: the broker speaks another protocol version or broke the protocol";
+    default:
+      return "unknown lumo_status";
+  }
+}
+
+}  // extern "C"

@@ -1,0 +1,112 @@
+#include "remote/Channel.h"
+
+#include "remote/Operations.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
+namespace tessaro::lumo::remote {
+
+Channel::ReadResult Channel::Read(std::vector<std::uint8_t>& body) {
+  std::uint8_t prefix[4];
+  const std::size_t got = ReadUpTo(prefix, sizeof prefix);
+  if (got == 0) {
+    return ReadResult::kClosed;
+  }
+  if (got < sizeof prefix) {
+    return ReadResult::kTruncated;
+  }
+  const std::uint32_t size = prefix[0] | (prefix[1] << 8) | (prefix[2] << 16) | (std::uint32_t{prefix[3]} << 24);
+  if (size > kMaxFrameBytes) {
+    return ReadResult::kOversized;
+  }
+  body.resize(size);
+  return ReadUpTo(body.data(), size) == size ? ReadResult::kFrame : ReadResult::kTruncated;
+}
+
+#if defined(_WIN32)
+
+Channel::~Channel() {
+  CloseHandle(in_);
+  CloseHandle(out_);
+}
+
+bool Channel::Write(const std::vector<std::uint8_t>& frame) {
+  const std::lock_guard<std::mutex> lock(writing_);
+  std::size_t done = 0;
+  while (done < frame.size()) {
+    DWORD wrote = 0;
+    if (!WriteFile(out_, frame.data() + done, static_cast<DWORD>(frame.size() - done), &wrote, nullptr)) {
+      return false;
+    }
+    done += wrote;
+  }
+  return true;
+}
+
+std::size_t Channel::ReadUpTo(std::uint8_t* data, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    DWORD got = 0;
+    if (!ReadFile(in_, data + done, static_cast<DWORD>(size - done), &got, nullptr) || got == 0) {
+      break;
+    }
+    done += got;
+  }
+  return done;
+}
+
+void Channel::Shut() {
+  // Cancels a ReadFile blocked on another thread; the peer sees its pipes broken
+  // once the handles close with the process or the channel.
+  CancelSynchronousIo(GetCurrentThread());
+  DisconnectNamedPipe(in_);
+}
+
+#else
+
+Channel::~Channel() { close(socket_); }
+
+bool Channel::Write(const std::vector<std::uint8_t>& frame) {
+  const std::lock_guard<std::mutex> lock(writing_);
+  std::size_t done = 0;
+  while (done < frame.size()) {
+    // MSG_NOSIGNAL: a gone peer is an answer, not a SIGPIPE for the host.
+    const ssize_t wrote = send(socket_, frame.data() + done, frame.size() - done, MSG_NOSIGNAL);
+    if (wrote < 0 && errno == EINTR) {
+      continue;
+    }
+    if (wrote <= 0) {
+      return false;
+    }
+    done += static_cast<std::size_t>(wrote);
+  }
+  return true;
+}
+
+std::size_t Channel::ReadUpTo(std::uint8_t* data, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got = recv(socket_, data + done, size - done, 0);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got <= 0) {
+      break;
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+void Channel::Shut() { shutdown(socket_, SHUT_RDWR); }
+
+#endif
+
+}  // namespace tessaro::lumo::remote

@@ -1,0 +1,51 @@
+// The private channel between one client and its broker: a stream of frames
+// (a 4-byte little-endian length, then the message) over an inherited socket
+// pair (POSIX) or a pair of anonymous pipes (Windows). Nothing else can reach it:
+// it has no name and no address.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace tessaro::lumo::remote {
+
+class Channel {
+ public:
+#if defined(_WIN32)
+  using Handle = void*;
+  // Reads from `in`, writes to `out`; owns both.
+  Channel(Handle in, Handle out) : in_(in), out_(out) {}
+#else
+  // Owns the connected stream socket `socket`.
+  explicit Channel(int socket) : socket_(socket) {}
+#endif
+  ~Channel();
+  Channel(const Channel&) = delete;
+  Channel& operator=(const Channel&) = delete;
+
+  enum class ReadResult { kFrame, kClosed, kTruncated, kOversized, kFailed };
+
+  // Writes one whole frame; false when the peer is gone. Threads may write at
+  // once: their frames never interleave.
+  bool Write(const std::vector<std::uint8_t>& frame);
+  // The next frame's body (without its length). One reader at a time.
+  ReadResult Read(std::vector<std::uint8_t>& body);
+  // Ends both directions: the peer reads the end of the stream, and a Read
+  // blocked here returns.
+  void Shut();
+
+ private:
+  // Reads up to `size` bytes, fewer only at the end of the stream or an error.
+  std::size_t ReadUpTo(std::uint8_t* data, std::size_t size);
+
+#if defined(_WIN32)
+  Handle in_;
+  Handle out_;
+#else
+  int socket_;
+#endif
+  std::mutex writing_;
+};
+
+}  // namespace tessaro::lumo::remote

@@ -1,0 +1,77 @@
+#include "remote/broker/TestkitControl.h"
+
+#include <string>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#include <unistd.h>
+#endif
+
+namespace tessaro::lumo::remote::broker {
+namespace {
+
+#if defined(_WIN32)
+using Library = HMODULE;
+
+Library Load() {
+  std::string path(MAX_PATH, '\0');
+  path.resize(GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size())));
+  path = path.substr(0, path.find_last_of("\\/") + 1) + "lumo_sim_control.dll";
+  return LoadLibraryA(path.c_str());
+}
+
+void* Find(Library library, const char* name) { return reinterpret_cast<void*>(GetProcAddress(library, name)); }
+#else
+using Library = void*;
+
+// Beside the broker, by its whole path: a run path does not serve dlopen() when a
+// sanitizer's runtime intercepts it.
+Library Load() {
+  std::string path(4096, '\0');
+  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+  path.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+  path = path.substr(0, path.find_last_of('/') + 1) + "liblumo_sim_control.so";
+  return dlopen(path.c_str(), RTLD_NOW);
+}
+
+void* Find(Library library, const char* name) { return dlsym(library, name); }
+#endif
+
+template <typename Function>
+bool Resolve(Library library, const char* name, Function*& function) {
+  function = reinterpret_cast<Function*>(Find(library, name));
+  return function != nullptr;
+}
+
+const SimControl* LoadSimControl() {
+  static SimControl control;
+  Library library = Load();
+  if (library == nullptr) {
+    return nullptr;
+  }
+  const bool complete =
+      Resolve(library, "simc_reset", control.reset) && Resolve(library, "simc_take_trace", control.take_trace) &&
+      Resolve(library, "simc_set_result", control.set_result) && Resolve(library, "simc_set_list", control.set_list) &&
+      Resolve(library, "simc_set_list_count", control.set_list_count) &&
+      Resolve(library, "simc_set_null_list", control.set_null_list) &&
+      Resolve(library, "simc_set_active_device", control.set_active_device) &&
+      Resolve(library, "simc_set_null_create", control.set_null_create) &&
+      Resolve(library, "simc_set_null_device_manager", control.set_null_device_manager) &&
+      Resolve(library, "simc_set_behaviour", control.set_behaviour) &&
+      Resolve(library, "simc_stop_engine_threads", control.stop_engine_threads) &&
+      Resolve(library, "simc_format_pointer", control.format_pointer) &&
+      Resolve(library, "simc_format_text", control.format_text) &&
+      Resolve(library, "simc_fire_event", control.fire_event);
+  return complete ? &control : nullptr;
+}
+
+}  // namespace
+
+const SimControl* TheSimControl() {
+  static const SimControl* const control = LoadSimControl();
+  return control;
+}
+
+}  // namespace tessaro::lumo::remote::broker

@@ -1,0 +1,381 @@
+// The C interface of lumo_media_remote: each function checks what the in-process
+// library checks before anything runs, forwards the call to the broker and
+// returns the broker's answer. A lost session answers its status at once.
+#include <cstdint>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "capi/ListenerCalls.h"
+#include "capi/Lists.h"
+#include "capi/Records.h"
+#include "capi/Texts.h"
+#include "capi/lumo_media_c.h"
+#include "remote/client/Session.h"
+
+using tessaro::lumo::ListEntry;
+using tessaro::lumo::remote::Message;
+using tessaro::lumo::remote::Operation;
+using tessaro::lumo::remote::TextArgument;
+using tessaro::lumo::remote::client::Session;
+
+namespace {
+
+Session* SessionOf(lumo_media* media) { return reinterpret_cast<Session*>(media); }
+lumo_media* HandleOf(Session* session) { return reinterpret_cast<lumo_media*>(session); }
+
+std::int64_t PointerValue(const void* pointer) {
+  return static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(pointer));
+}
+
+// `run(session)` returns a lumo_status; a NULL handle runs nothing, a lost
+// session answers how it was lost.
+template <typename Run>
+lumo_status WithSession(lumo_media* media, Run&& run) noexcept {
+  if (media == nullptr) {
+    return LUMO_ERROR_NULL_ARGUMENT;
+  }
+  Session& session = *SessionOf(media);
+  if (const lumo_status lost = session.Lost(); lost != LUMO_OK) {
+    return lost;
+  }
+  try {
+    return run(session);
+  } catch (const std::bad_alloc&) {
+    return LUMO_ERROR_NO_MEMORY;
+  } catch (...) {
+    return LUMO_ERROR_INTERNAL;
+  }
+}
+
+// The broker's status for `operation`, its int answer into `result` if wanted.
+lumo_status Forward(lumo_media* media, Operation operation, std::vector<std::int64_t> ints,
+                    std::vector<TextArgument> texts = {}, std::int32_t* result = nullptr) noexcept {
+  return WithSession(media, [&](Session& session) {
+    const std::optional<Message> answer = session.Call(operation, std::move(ints), std::move(texts));
+    if (!answer) {
+      return session.Lost();
+    }
+    if (result != nullptr && !answer->ints.empty()) {
+      *result = static_cast<std::int32_t>(answer->ints[0]);
+    }
+    return answer->status;
+  });
+}
+
+lumo_status ForwardResult(lumo_media* media, Operation operation, std::int32_t* result,
+                          std::vector<std::int64_t> ints = {}) noexcept {
+  return Forward(media, operation, std::move(ints), {}, result);
+}
+
+lumo_status ForwardText(lumo_media* media, Operation operation, const char* data, std::int32_t length,
+                        std::int32_t* result = nullptr) noexcept {
+  return WithSession(
+      media, [&](Session&) { return Forward(media, operation, {}, {TextArgument::FromCaller(data, length)}, result); });
+}
+
+// A text getter: the host's buffer checked here, as in process before the engine
+// is asked; the broker sees the same capacity.
+std::int32_t TextOut(lumo_media* media, Operation operation, char* buffer, std::int32_t capacity) noexcept {
+  const lumo_status checked = tessaro::lumo::capi::CheckBuffer(buffer, capacity);
+  if (checked != LUMO_OK) {
+    return checked;
+  }
+  return WithSession(media, [&](Session& session) -> std::int32_t {
+    const std::optional<Message> answer = session.Call(operation, {buffer != nullptr ? 1 : 0, capacity});
+    if (!answer) {
+      return session.Lost();
+    }
+    const std::string& text = answer->texts[0].bytes;
+    if (answer->status >= 0 && capacity > 0) {
+      if (text.size() >= static_cast<std::size_t>(capacity)) {
+        session.Break();
+        return LUMO_ERROR_PROTOCOL;
+      }
+      text.copy(buffer, text.size());
+      buffer[text.size()] = '\0';
+    }
+    return answer->status;
+  });
+}
+
+// A list getter: *list receives a new list of this library, or NULL.
+lumo_status ListOut(lumo_media* media, Operation operation, lumo_list** list,
+                    std::vector<std::int64_t> more = {}) noexcept {
+  if (list == nullptr) {
+    return LUMO_ERROR_NULL_ARGUMENT;
+  }
+  *list = nullptr;
+  return WithSession(media, [&](Session& session) {
+    std::vector<std::int64_t> ints{1};
+    ints.insert(ints.end(), more.begin(), more.end());
+    const std::optional<Message> answer = session.Call(operation, std::move(ints));
+    if (!answer) {
+      return session.Lost();
+    }
+    if (answer->ints[0] != 0) {
+      if (answer->texts.size() % 2 != 0) {
+        session.Break();
+        return LUMO_ERROR_PROTOCOL;
+      }
+      std::vector<ListEntry> entries;
+      for (std::size_t i = 0; i < answer->texts.size(); i += 2) {
+        entries.emplace_back(answer->texts[i].bytes, answer->texts[i + 1].bytes);
+      }
+      *list = tessaro::lumo::capi::MakeList(entries);
+    }
+    return answer->status;
+  });
+}
+
+TextArgument TextIn(const lumo_text& text) { return TextArgument::FromCaller(text.data, text.length); }
+
+using ShareFunction = lumo_status (*)(lumo_media*, std::int32_t, const lumo_share_region*, std::int32_t*);
+lumo_status Share(lumo_media* media, Operation operation, std::int32_t source_id, const lumo_share_region* region,
+                  std::int32_t* result) noexcept {
+  return WithSession(media, [&](Session&) {
+    lumo_share_region copy;
+    const lumo_status status = tessaro::lumo::capi::CopyRecord(region, LUMO_SHARE_REGION_SIZE_V1, copy);
+    if (status != LUMO_OK) {
+      return status;
+    }
+    return ForwardResult(media, operation, result,
+                         {source_id, 1, copy.size, copy.flag, copy.value1, copy.value2, copy.value3, copy.value4});
+  });
+}
+
+}  // namespace
+
+extern "C" {
+
+uint32_t lumo_version(void) { return LUMO_C_VERSION; }
+
+lumo_status lumo_open_instance(lumo_media** media) {
+  if (media == nullptr) {
+    return LUMO_ERROR_NULL_ARGUMENT;
+  }
+  *media = nullptr;
+  try {
+    Session* session = nullptr;
+    const lumo_status status = Session::Open(session);
+    if (status == LUMO_OK) {
+      *media = HandleOf(session);
+    }
+    return status;
+  } catch (const std::bad_alloc&) {
+    return LUMO_ERROR_NO_MEMORY;
+  } catch (...) {
+    return LUMO_ERROR_INTERNAL;
+  }
+}
+
+lumo_media* lumo_create_instance(void) {
+  lumo_media* media = nullptr;
+  lumo_open_instance(&media);
+  return media;
+}
+
+void lumo_release_instance(lumo_media* media) {
+  if (media != nullptr) {
+    Forward(media, Operation::kReleaseInstance, {});
+  }
+}
+
+lumo_status lumo_init(lumo_media* media, const char* log_dir, int32_t log_dir_length, int32_t log_level) {
+  return WithSession(media, [&](Session&) {
+    return Forward(media, Operation::kInit, {log_level}, {TextArgument::FromCaller(log_dir, log_dir_length)});
+  });
+}
+
+lumo_status lumo_uninit(lumo_media* media) { return Forward(media, Operation::kUninit, {}); }
+
+lumo_status lumo_set_local_view(lumo_media* media, void* view) {
+  return Forward(media, Operation::kSetLocalView, {PointerValue(view)});
+}
+
+lumo_status lumo_set_remote_view(lumo_media* media, const char* user_id, int32_t user_id_length, void* view) {
+  return Forward(media, Operation::kSetRemoteView, {PointerValue(view)},
+                 {TextArgument::FromCaller(user_id, user_id_length)});
+}
+
+lumo_status lumo_set_screen_view(lumo_media* media, void* view) {
+  return Forward(media, Operation::kSetScreenView, {PointerValue(view)});
+}
+
+lumo_status lumo_set_video_profile(lumo_media* media, int32_t profile) {
+  return Forward(media, Operation::kSetVideoProfile, {profile});
+}
+
+lumo_status lumo_start_preview(lumo_media* media, int32_t* result) {
+  return ForwardResult(media, Operation::kStartPreview, result);
+}
+
+lumo_status lumo_stop_preview(lumo_media* media, int32_t* result) {
+  return ForwardResult(media, Operation::kStopPreview, result);
+}
+
+lumo_status lumo_join_channel(lumo_media* media, const lumo_join_info* info) {
+  return WithSession(media, [&](Session&) {
+    lumo_join_info copy;
+    const lumo_status status = tessaro::lumo::capi::CopyRecord(info, LUMO_JOIN_INFO_SIZE_V1, copy);
+    if (status != LUMO_OK) {
+      return status;
+    }
+    return Forward(media, Operation::kJoinChannel, {1, copy.size, copy.number},
+                   {TextIn(copy.text_a), TextIn(copy.text_b), TextIn(copy.text_c), TextIn(copy.text_d),
+                    TextIn(copy.text_e), TextIn(copy.list_item)});
+  });
+}
+
+lumo_status lumo_leave_channel(lumo_media* media, int32_t* result) {
+  return ForwardResult(media, Operation::kLeaveChannel, result);
+}
+
+lumo_status lumo_show_remote_video(lumo_media* media, const char* user_id, int32_t user_id_length, int32_t* result) {
+  return ForwardText(media, Operation::kShowRemoteVideo, user_id, user_id_length, result);
+}
+
+lumo_status lumo_hide_remote_video(lumo_media* media, const char* user_id, int32_t user_id_length) {
+  return ForwardText(media, Operation::kHideRemoteVideo, user_id, user_id_length);
+}
+
+lumo_status lumo_show_remote_screen(lumo_media* media, const char* user_id, int32_t user_id_length, int32_t* result) {
+  return ForwardText(media, Operation::kShowRemoteScreen, user_id, user_id_length, result);
+}
+
+lumo_status lumo_hide_remote_screen(lumo_media* media, const char* user_id, int32_t user_id_length, int32_t* result) {
+  return ForwardText(media, Operation::kHideRemoteScreen, user_id, user_id_length, result);
+}
+
+void lumo_list_free(lumo_list* list) { tessaro::lumo::capi::FreeList(list); }
+
+lumo_status lumo_get_recording_devices(lumo_media* media, lumo_list** list) {
+  return ListOut(media, Operation::kGetRecordingDevices, list);
+}
+
+int32_t lumo_get_current_recording_device(lumo_media* media, char* buffer, int32_t capacity) {
+  return TextOut(media, Operation::kGetCurrentRecordingDevice, buffer, capacity);
+}
+
+lumo_status lumo_set_current_recording_device(lumo_media* media, const char* device, int32_t device_length,
+                                              int32_t* result) {
+  return ForwardText(media, Operation::kSetCurrentRecordingDevice, device, device_length, result);
+}
+
+lumo_status lumo_set_recording_level(lumo_media* media, int32_t level) {
+  return Forward(media, Operation::kSetRecordingLevel, {level});
+}
+
+lumo_status lumo_get_recording_level(lumo_media* media, int32_t* result) {
+  return ForwardResult(media, Operation::kGetRecordingLevel, result);
+}
+
+lumo_status lumo_get_playout_devices(lumo_media* media, lumo_list** list) {
+  return ListOut(media, Operation::kGetPlayoutDevices, list);
+}
+
+int32_t lumo_get_current_playout_device(lumo_media* media, char* buffer, int32_t capacity) {
+  return TextOut(media, Operation::kGetCurrentPlayoutDevice, buffer, capacity);
+}
+
+lumo_status lumo_set_current_playout_device(lumo_media* media, const char* device, int32_t device_length,
+                                            int32_t* result) {
+  return ForwardText(media, Operation::kSetCurrentPlayoutDevice, device, device_length, result);
+}
+
+lumo_status lumo_set_playout_level(lumo_media* media, int32_t level) {
+  return Forward(media, Operation::kSetPlayoutLevel, {level});
+}
+
+lumo_status lumo_get_playout_level(lumo_media* media, int32_t* result) {
+  return ForwardResult(media, Operation::kGetPlayoutLevel, result);
+}
+
+lumo_status lumo_get_camera_devices(lumo_media* media, lumo_list** list) {
+  return ListOut(media, Operation::kGetCameraDevices, list);
+}
+
+int32_t lumo_get_current_camera(lumo_media* media, char* buffer, int32_t capacity) {
+  return TextOut(media, Operation::kGetCurrentCamera, buffer, capacity);
+}
+
+lumo_status lumo_set_current_camera(lumo_media* media, const char* device, int32_t device_length, int32_t* result) {
+  return ForwardText(media, Operation::kSetCurrentCamera, device, device_length, result);
+}
+
+lumo_status lumo_forward_engine_command_a(lumo_media* media, int32_t a, int32_t b, int32_t* result) {
+  return ForwardResult(media, Operation::kForwardEngineCommandA, result, {a, b});
+}
+
+lumo_status lumo_forward_engine_command_b(lumo_media* media, int32_t a, int32_t b, int32_t* result) {
+  return ForwardResult(media, Operation::kForwardEngineCommandB, result, {a, b});
+}
+
+lumo_status lumo_forward_engine_command_c(lumo_media* media, int32_t value, int32_t* result) {
+  return ForwardResult(media, Operation::kForwardEngineCommandC, result, {value});
+}
+
+lumo_status lumo_get_screen_share_sources(lumo_media* media, int32_t source_type, lumo_list** list) {
+  return ListOut(media, Operation::kGetScreenShareSources, list, {source_type});
+}
+
+lumo_status lumo_share_screen_source_a(lumo_media* media, int32_t source_id, const lumo_share_region* region,
+                                       int32_t* result) {
+  return Share(media, Operation::kShareScreenSourceA, source_id, region, result);
+}
+
+lumo_status lumo_share_screen_source_b(lumo_media* media, int32_t source_id, const lumo_share_region* region,
+                                       int32_t* result) {
+  return Share(media, Operation::kShareScreenSourceB, source_id, region, result);
+}
+
+lumo_status lumo_forward_engine_command_d(lumo_media* media, int32_t* result) {
+  return ForwardResult(media, Operation::kForwardEngineCommandD, result);
+}
+
+lumo_status lumo_forward_engine_command_e(lumo_media* media, int32_t value, int32_t* result) {
+  return ForwardResult(media, Operation::kForwardEngineCommandE, result, {value});
+}
+
+lumo_status lumo_forward_engine_command_f(lumo_media* media, int32_t a, int32_t b, int32_t c, int32_t* result) {
+  return ForwardResult(media, Operation::kForwardEngineCommandF, result, {a, b, c});
+}
+
+lumo_status lumo_set_listener(lumo_media* media, const lumo_event_table* table, void* user) {
+  if (media == nullptr) {
+    return LUMO_ERROR_NULL_ARGUMENT;
+  }
+  try {
+    return SessionOf(media)->SetListener(table, user);
+  } catch (const std::bad_alloc&) {
+    return LUMO_ERROR_NO_MEMORY;
+  } catch (...) {
+    return LUMO_ERROR_INTERNAL;
+  }
+}
+
+// Queued delivery: the queue lives in the client, with the tables.
+lumo_status lumo_dispatch_events(lumo_media* media, int32_t max_events, int32_t timeout_ms,
+                                 lumo_dispatch_counts* counts) {
+  if (counts != nullptr) {
+    *counts = lumo_dispatch_counts{};
+  }
+  if (media == nullptr) {
+    return LUMO_ERROR_NULL_ARGUMENT;
+  }
+  try {
+    return tessaro::lumo::capi::DispatchEvents(SessionOf(media)->Holder(), max_events, timeout_ms, counts);
+  } catch (...) {
+    return LUMO_ERROR_INTERNAL;
+  }
+}
+
+lumo_status lumo_get_event_handle(lumo_media* media, lumo_event_handle* handle) {
+  if (media == nullptr) {
+    return LUMO_ERROR_NULL_ARGUMENT;
+  }
+  return tessaro::lumo::capi::GetEventHandle(SessionOf(media)->Holder(), handle);
+}
+
+}  // extern "C"

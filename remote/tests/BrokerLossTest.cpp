@@ -1,0 +1,136 @@
+// The broker killed in the middle of a session, with events in flight on many
+// threads and one callback running: every pending and later call answers
+// LUMO_ERROR_ENGINE_LOST at once, the host hears it once through on_engine_lost,
+// and opening the instance again starts a new broker that serves.
+#include <signal.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "capi/lumo_media_c.h"
+#include "remote/testkit/SimControlRemote.h"
+#include "tests/support/Gate.h"
+
+namespace {
+
+constexpr int kFiringThreads = 16;  // more than the cores the small runs give
+
+struct Host {
+  std::atomic<int> values{0};
+  std::atomic<int> lost{0};
+  std::atomic<std::int32_t> lostStatus{0};
+  lumo_test::Gate callbackInside;
+  lumo_test::Gate releaseCallback;
+  lumo_test::Gate heardLost;
+  std::atomic<int> started{0};
+  lumo_test::Gate allStarted;
+};
+
+void LUMO_C_CALL OnValue(void* user, std::int32_t) { ++static_cast<Host*>(user)->values; }
+
+// Stays inside until the test lets it go: a call in flight when the broker dies.
+void LUMO_C_CALL OnText(void* user, const char*, std::int32_t) {
+  Host& host = *static_cast<Host*>(user);
+  host.callbackInside.Open();
+  host.releaseCallback.Wait();
+}
+
+void LUMO_C_CALL OnLost(void* user, lumo_status status) {
+  Host& host = *static_cast<Host*>(user);
+  host.lostStatus = status;
+  ++host.lost;
+  host.heardLost.Open();
+}
+
+lumo_event_table Table() {
+  lumo_event_table table;
+  std::memset(&table, 0, sizeof table);
+  table.size = sizeof table;
+  table.on_value_event = OnValue;
+  table.on_text_event = OnText;
+  table.on_engine_lost = OnLost;
+  return table;
+}
+
+TEST(BrokerLossTest, KilledMidSessionEveryCallAnswersLostAndANewInstanceServes) {
+  Host host;
+  lumo_media* media = nullptr;
+  ASSERT_EQ(lumo_open_instance(&media), LUMO_OK);
+  const lumo_event_table table = Table();
+  ASSERT_EQ(lumo_set_listener(media, &table, &host), LUMO_OK);
+  ASSERT_EQ(lumo_init(media, "logs", -1, 1), LUMO_OK);
+
+  // Threads that fire events and call commands until the broker is gone.
+  std::vector<lumo_status> last(kFiringThreads, LUMO_OK);
+  std::vector<std::thread> firing;
+  firing.reserve(kFiringThreads);
+  for (int i = 0; i < kFiringThreads; ++i) {
+    firing.emplace_back([&, i] {
+      bool first = true;
+      lumo_status status = LUMO_OK;
+      while (status == LUMO_OK) {
+        simc_fire_event("ValueEvent");
+        std::int32_t level = 0;
+        status = lumo_get_recording_level(media, &level);
+        if (first && ++host.started == kFiringThreads) {
+          host.allStarted.Open();
+        }
+        first = false;
+      }
+      last[static_cast<std::size_t>(i)] = status;
+    });
+  }
+  std::int32_t pendingFire = 0;
+  std::thread pending([&] { pendingFire = simc_fire_event("TextEvent"); });
+
+  host.allStarted.Wait();
+  host.callbackInside.Wait();
+  const pid_t broker = simc_broker_process_id();
+  ASSERT_GT(broker, 0);
+  ASSERT_EQ(kill(broker, SIGKILL), 0);
+  host.heardLost.Wait();
+  for (std::thread& thread : firing) {
+    thread.join();
+  }
+  host.releaseCallback.Open();
+  pending.join();
+
+  for (const lumo_status status : last) {
+    EXPECT_EQ(status, LUMO_ERROR_ENGINE_LOST);
+  }
+  EXPECT_EQ(pendingFire, -1);
+  EXPECT_EQ(host.lost.load(), 1);
+  EXPECT_EQ(host.lostStatus.load(), LUMO_ERROR_ENGINE_LOST);
+  EXPECT_GT(host.values.load(), 0);
+  std::int32_t result = 7;
+  EXPECT_EQ(lumo_get_recording_level(media, &result), LUMO_ERROR_ENGINE_LOST);
+  EXPECT_EQ(result, 7);
+  EXPECT_EQ(lumo_init(media, "logs", -1, 1), LUMO_ERROR_ENGINE_LOST);
+  lumo_list* list = nullptr;
+  EXPECT_EQ(lumo_get_camera_devices(media, &list), LUMO_ERROR_ENGINE_LOST);
+  EXPECT_EQ(list, nullptr);
+  char text[8] = "x";
+  EXPECT_EQ(lumo_get_current_camera(media, text, sizeof text), LUMO_ERROR_ENGINE_LOST);
+  EXPECT_EQ(lumo_set_listener(media, nullptr, nullptr), LUMO_OK);
+
+  // A new broker behind a new handle; the old handle stays lost.
+  lumo_media* again = nullptr;
+  ASSERT_EQ(lumo_open_instance(&again), LUMO_OK);
+  EXPECT_NE(again, media);
+  EXPECT_NE(simc_broker_process_id(), broker);
+  Host next;
+  ASSERT_EQ(lumo_set_listener(again, &table, &next), LUMO_OK);
+  ASSERT_EQ(lumo_init(again, "logs", -1, 1), LUMO_OK);
+  EXPECT_EQ(simc_fire_event("ValueEvent"), 0);
+  EXPECT_EQ(next.values.load(), 1);
+  EXPECT_EQ(lumo_get_recording_level(again, &result), LUMO_OK);
+  EXPECT_EQ(lumo_get_recording_level(media, &result), LUMO_ERROR_ENGINE_LOST);
+  EXPECT_EQ(lumo_set_listener(again, nullptr, nullptr), LUMO_OK);
+}
+
+}  // namespace

@@ -1,0 +1,229 @@
+// The broker as a process: it ends with its client, it ends the channel on any
+// message against the protocol, and it serves nobody but the client that
+// started it. The broker tested is the one beside the loaded lumo_media_remote.
+#include <dlfcn.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include "capi/lumo_media_c.h"
+#include "remote/Channel.h"
+#include "remote/Message.h"
+#include "remote/testkit/SimControlRemote.h"
+
+extern char** environ;
+
+namespace {
+
+using tessaro::lumo::remote::Channel;
+using tessaro::lumo::remote::EncodeFrame;
+using tessaro::lumo::remote::Kind;
+using tessaro::lumo::remote::kProtocolVersion;
+using tessaro::lumo::remote::Message;
+using tessaro::lumo::remote::Operation;
+
+std::string BesideRemoteLibrary(const std::string& name) {
+  Dl_info info{};
+  EXPECT_NE(dladdr(reinterpret_cast<void*>(&lumo_open_instance), &info), 0);
+  return std::filesystem::path(info.dli_fname).parent_path() / name;
+}
+
+// A broker started as the client starts it, with this test holding the other end.
+struct StartedBroker {
+  pid_t id = 0;
+  int socket = -1;
+};
+
+StartedBroker Start(std::vector<std::string> arguments, bool withChannel = true) {
+  StartedBroker broker;
+  int ends[2] = {-1, -1};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (withChannel) {
+    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 3);
+  }
+  const std::string path = BesideRemoteLibrary("lumo_media_broker");
+  arguments.insert(arguments.begin(), path);
+  std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
+  for (std::string& argument : arguments) {
+    argv.push_back(argument.data());
+  }
+  argv.push_back(nullptr);
+  EXPECT_EQ(posix_spawn(&broker.id, path.c_str(), &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  if (withChannel) {
+    close(ends[1]);
+    broker.socket = ends[0];
+  }
+  return broker;
+}
+
+// The broker's exit status once it has ended.
+int Ended(pid_t id) {
+  int status = 0;
+  while (waitpid(id, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+Message Hello(std::uint32_t version) {
+  Message hello;
+  hello.kind = Kind::kHello;
+  hello.version = version;
+  return hello;
+}
+
+Message Call(Operation operation, std::vector<std::int64_t> ints) {
+  Message call;
+  call.kind = Kind::kCall;
+  call.conversation = 1;
+  call.code = static_cast<std::uint16_t>(operation);
+  call.ints = std::move(ints);
+  return call;
+}
+
+std::vector<std::uint8_t> Bytes(std::vector<std::uint8_t> bytes) { return bytes; }
+
+TEST(BrokerProcessTest, RefusesToRunWithoutTheChannelItsClientHandsOn) {
+  EXPECT_EQ(Ended(Start({}, false).id), 2);
+  EXPECT_EQ(Ended(Start({"--channel", "0"}, false).id), 2);
+  EXPECT_EQ(Ended(Start({"--channel", "3", "more"}, false).id), 2);
+}
+
+// Each row: what the client sends after (or instead of) a good Hello; in every
+// case the broker must end the channel and exit, never serve or crash.
+struct BrokenStream {
+  const char* name;
+  bool helloFirst;
+  std::vector<std::uint8_t> bytes;
+};
+
+class BrokerClosesTheChannelTest : public testing::TestWithParam<BrokenStream> {};
+
+TEST_P(BrokerClosesTheChannelTest, AndExits) {
+  const BrokenStream& row = GetParam();
+  const StartedBroker broker = Start({"--channel", "3"});
+  Channel channel(broker.socket);
+  std::vector<std::uint8_t> welcome;
+  if (row.helloFirst) {
+    ASSERT_TRUE(channel.Write(EncodeFrame(Hello(kProtocolVersion))));
+    ASSERT_EQ(channel.Read(welcome), Channel::ReadResult::kFrame);
+  }
+  channel.Write(row.bytes);
+  // A truncated frame ends only when the stream does.
+  shutdown(broker.socket, SHUT_WR);
+  std::vector<std::uint8_t> body;
+  EXPECT_EQ(channel.Read(body), Channel::ReadResult::kClosed);
+  EXPECT_EQ(Ended(broker.id), row.helloFirst ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadFrames, BrokerClosesTheChannelTest,
+    testing::Values(BrokenStream{"TruncatedLength", true, Bytes({0x10, 0x00})},
+                    BrokenStream{"TruncatedBody", true, Bytes({0x10, 0x00, 0x00, 0x00, 1, 2, 3})},
+                    BrokenStream{"OversizedLength", true, Bytes({0xFF, 0xFF, 0xFF, 0xFF})},
+                    BrokenStream{"MalformedBody", true,
+                                 Bytes({8, 0, 0, 0, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE})},
+                    BrokenStream{"CallOfTheWrongShape", true, EncodeFrame(Call(Operation::kInit, {}))},
+                    BrokenStream{"CallOfNoOperation", true, EncodeFrame(Call(Operation::kEnd, {}))},
+                    BrokenStream{"SecondHello", true, EncodeFrame(Hello(kProtocolVersion))},
+                    BrokenStream{"CallBeforeHello", false, EncodeFrame(Call(Operation::kCreateInstance, {}))},
+                    BrokenStream{"OversizedHello", false, Bytes({0x00, 0x00, 0x00, 0x01})}),
+    [](const testing::TestParamInfo<BrokenStream>& row) { return std::string(row.param.name); });
+
+TEST(BrokerProcessTest, AnswersAnotherVersionWithItsOwnAndEnds) {
+  const StartedBroker broker = Start({"--channel", "3"});
+  Channel channel(broker.socket);
+  ASSERT_TRUE(channel.Write(EncodeFrame(Hello(kProtocolVersion + 1))));
+  std::vector<std::uint8_t> body;
+  ASSERT_EQ(channel.Read(body), Channel::ReadResult::kFrame);
+  const auto welcome = tessaro::lumo::remote::DecodeFrame(body.data(), body.size());
+  ASSERT_TRUE(welcome.has_value());
+  EXPECT_EQ(welcome->kind, Kind::kWelcome);
+  EXPECT_EQ(welcome->version, kProtocolVersion);
+  EXPECT_EQ(channel.Read(body), Channel::ReadResult::kClosed);
+  EXPECT_EQ(Ended(broker.id), 1);
+}
+
+// A client process that opens its instance, prints its broker's process id and
+// exits without releasing anything: the broker must end too.
+TEST(BrokerProcessTest, EndsWhenItsClientExitsWithoutReleasing) {
+  // Orphaned brokers come to this process, which can then wait for them.
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  int output[2];
+  ASSERT_EQ(pipe(output), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+  const std::string client = LUMO_EXITING_CLIENT;
+  char* argv[] = {const_cast<char*>(client.c_str()), nullptr};
+  pid_t clientId = 0;
+  ASSERT_EQ(posix_spawn(&clientId, client.c_str(), &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(output[1]);
+  char text[32] = {};
+  const ssize_t got = read(output[0], text, sizeof text - 1);
+  close(output[0]);
+  EXPECT_EQ(Ended(clientId), 0);
+  ASSERT_GT(got, 0);
+  const pid_t brokerId = static_cast<pid_t>(std::stol(text));
+  ASSERT_GT(brokerId, 0);
+  EXPECT_EQ(Ended(brokerId), 0);
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+// The channel has no name: another process of the same user finds nothing to
+// open or connect to, and the broker holds no socket besides its one channel.
+TEST(BrokerProcessTest, AnotherProcessCannotAttach) {
+  lumo_media* media = nullptr;
+  ASSERT_EQ(lumo_open_instance(&media), LUMO_OK);
+  const pid_t broker = simc_broker_process_id();
+  ASSERT_GT(broker, 0);
+  const std::string descriptors = "/proc/" + std::to_string(broker) + "/fd";
+  int sockets = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(descriptors)) {
+    const std::string target = std::filesystem::read_symlink(entry.path()).string();
+    if (target.rfind("socket:", 0) == 0) {
+      ++sockets;
+      errno = 0;
+      EXPECT_EQ(open(entry.path().c_str(), O_RDWR), -1) << entry.path();
+      EXPECT_EQ(errno, ENXIO);
+    }
+  }
+  EXPECT_EQ(sockets, 1);
+  // Which broker serves: ./dev.sh test-broker asks for the 32-bit one.
+  std::FILE* executable = std::fopen(("/proc/" + std::to_string(broker) + "/exe").c_str(), "rb");
+  ASSERT_NE(executable, nullptr);
+  unsigned char elf[5] = {};
+  EXPECT_EQ(std::fread(elf, 1, sizeof elf, executable), sizeof elf);
+  std::fclose(executable);
+  const int bits = elf[4] == 1 ? 32 : 64;
+  std::printf("client: %d-bit, broker (process %d): %d-bit\n", static_cast<int>(8 * sizeof(void*)),
+              static_cast<int>(broker), bits);
+  if (const char* expected = std::getenv("LUMO_EXPECT_BROKER_BITS")) {
+    EXPECT_EQ(bits, std::atoi(expected));
+  }
+  // One client, one broker: opening again gives the same handle.
+  lumo_media* again = nullptr;
+  EXPECT_EQ(lumo_open_instance(&again), LUMO_OK);
+  EXPECT_EQ(again, media);
+  EXPECT_EQ(simc_broker_process_id(), broker);
+}
+
+}  // namespace

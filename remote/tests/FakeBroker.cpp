@@ -1,0 +1,70 @@
+// A broker that breaks the protocol in one way, for the client's bad-input tests:
+// copied beside a copy of lumo_media_remote as lumo_media_broker, it does what
+// the file fake_broker_mode beside it names (see ClientBadInputTest.cpp).
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "remote/Channel.h"
+#include "remote/Message.h"
+
+using tessaro::lumo::remote::Channel;
+using tessaro::lumo::remote::EncodeFrame;
+using tessaro::lumo::remote::Kind;
+using tessaro::lumo::remote::kProtocolVersion;
+using tessaro::lumo::remote::Message;
+
+namespace {
+
+void Welcome(Channel& channel, std::uint32_t version) {
+  std::vector<std::uint8_t> hello;
+  channel.Read(hello);
+  Message welcome;
+  welcome.kind = Kind::kWelcome;
+  welcome.version = version;
+  channel.Write(EncodeFrame(welcome));
+}
+
+void WriteBytes(Channel& channel, const std::vector<std::uint8_t>& bytes) { channel.Write(bytes); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3 || std::strcmp(argv[1], "--channel") != 0) {
+    return 2;
+  }
+  Channel channel(std::atoi(argv[2]));
+  std::string how;
+  std::ifstream(std::filesystem::read_symlink("/proc/self/exe").parent_path() / "fake_broker_mode") >> how;
+  std::vector<std::uint8_t> call;
+  if (how == "other-version") {
+    Welcome(channel, kProtocolVersion + 1);
+  } else if (how == "truncated-welcome") {
+    channel.Read(call);
+    WriteBytes(channel, {0x20, 0x00});
+  } else if (how == "oversized-welcome") {
+    channel.Read(call);
+    WriteBytes(channel, {0xFF, 0xFF, 0xFF, 0x7F});
+  } else if (how == "malformed-answer") {
+    Welcome(channel, kProtocolVersion);
+    channel.Read(call);
+    WriteBytes(channel, {8, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8});
+  } else if (how == "oversized-answer") {
+    Welcome(channel, kProtocolVersion);
+    channel.Read(call);
+    WriteBytes(channel, {0x01, 0x00, 0x00, 0x10});
+  } else if (how == "truncated-answer") {
+    Welcome(channel, kProtocolVersion);
+    channel.Read(call);
+    WriteBytes(channel, {0x40, 0x00, 0x00, 0x00, 1, 2, 3});
+  } else if (how == "exit-after-welcome") {
+    Welcome(channel, kProtocolVersion);
+  }
+  channel.Shut();
+  return 0;
+}
