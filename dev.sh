@@ -54,7 +54,8 @@
 #   ./dev.sh test-sanitizers  the whole suite under ASan+UBSan (preset asan), then under TSan (preset tsan)
 #   ./dev.sh fuzz          build the libFuzzer targets (preset fuzz, clang) and run each for
 #                          LUMO_FUZZ_SECONDS (default 60) from its corpus; prints executions and coverage
-#   ./dev.sh leaks         valgrind memcheck over every test executable and 1,000 Init/Uninit cycles
+#   ./dev.sh leaks         valgrind memcheck over every test executable (the tap's host test: under asan
+#                          only) and 1,000 Init/Uninit cycles
 #                          followed by unloading the library (preset dev)
 #   ./dev.sh tidy          clang-tidy (.clang-tidy) over our sources, with the dev build's compile commands
 #   ./dev.sh format        clang-format -i every tracked .h, .c and .cpp file
@@ -852,7 +853,12 @@ case "${1:-}" in
     configure_dev
     cmake --build --preset dev
     for suite in "$DEV_BUILD_DIR"/tests/lumo_*_tests; do
-      run_memcheck "$suite"
+      # The tap's host test counts allocations with an operator new of its own
+      # while the vendor library behind the tap allocates through libstdc++'s;
+      # memcheck pairs those as mismatched. The asan preset checks it instead.
+      if [[ "$(basename "$suite")" != lumo_tap_host_tests ]]; then
+        run_memcheck "$suite"
+      fi
     done
     run_memcheck "$DEV_BUILD_DIR/tests/lumo_init_cycles"
     ;;
