@@ -6,6 +6,7 @@
 
 #include <map>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -218,6 +219,9 @@ const BadTranscript kBadTranscripts[] = {
      "2 t3 !! tap dropped 4 lines here: its buffer was full\n",
      "line 3: the tap noted '!! tap dropped 4 lines here"},
 };
+
+// By name: GoogleTest would otherwise print the struct's bytes, padding included.
+void PrintTo(const BadTranscript& transcript, std::ostream* out) { *out << transcript.name; }
 
 class BadTranscriptTest : public ::testing::TestWithParam<BadTranscript> {};
 
