@@ -19,6 +19,8 @@ void check_failed(const char* file, int line, const char* format, ...) {
   case_failed = 1;
   printf("  %s:%d: ", file, line);
   va_start(arguments, format);
+  /* va_start is just above; the analyzer loses it here. */
+  /* NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized) */
   vprintf(format, arguments);
   va_end(arguments);
   printf("\n");
@@ -30,6 +32,8 @@ const char* check_format(const char* format, ...) {
   const size_t room = sizeof arena - arena_used;
   int length;
   va_start(arguments, format);
+  /* va_start is just above; the analyzer loses it here. */
+  /* NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized) */
   length = vsnprintf(out, room, format, arguments);
   va_end(arguments);
   if (length < 0 || (size_t)length >= room) {

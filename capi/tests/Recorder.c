@@ -30,6 +30,8 @@ static void hear(void* user, const char* name, const char* format, ...) {
   char arguments_text[1024];
   va_list arguments;
   va_start(arguments, format);
+  /* va_start is just above; the analyzer loses it here. */
+  /* NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized) */
   vsnprintf(arguments_text, sizeof arguments_text, format, arguments);
   va_end(arguments);
   pthread_mutex_lock(&self->lock);
