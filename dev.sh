@@ -9,6 +9,11 @@
 #   ./dev.sh test-broker   the C interface's suites, the broker's own tests and the Python session
 #                          through lumo_media_remote of the dev build (64-bit) and the broker of
 #                          the linux32 build (32-bit), gathered in build/dev/remote-with-linux32-broker
+#   ./dev.sh test-broker-wine
+#                          the same through the broker under wine, in a 64-bit prefix of its own
+#                          ($LUMO_WINE64_PREFIX, default ~/.wine-lumo-win64): the C interface's suites
+#                          and the C host's session as 64-bit Windows hosts (preset win64-client), the
+#                          broker and lumo_media 32-bit beside them (preset win32), then as 32-bit hosts
 #   ./dev.sh test-small [PRESET...]
 #                          the concurrency tests as a machine of one or two cores runs them: each
 #                          test binary of presets dev, linux32 and win32 (under wine; or of the
@@ -72,6 +77,8 @@ BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev flatbuffers-comp
 FORMAT_PACKAGES=(clang-format)
 LINUX32_PACKAGES=(g++-multilib googletest)
 WIN32_PACKAGES=(g++-mingw-w64-i686-posix wine wine32 googletest)
+# The 64-bit Windows client and its hosts, and wine64 beside wine32 to run them.
+WIN64_PACKAGES=("${WIN32_PACKAGES[@]}" g++-mingw-w64-x86-64-posix wine64 file)
 # clang-cl, lld-link and llvm-undname build and bind the Microsoft-ABI stand-in
 # engine against wine's C runtime headers and import libraries.
 MSABI_PACKAGES=("${WIN32_PACKAGES[@]}" clang-tools-14 lld-14 llvm-14 libwine-dev:i386 python3)
@@ -158,8 +165,14 @@ ensure_i386_architecture() {
   APT_UPDATED=false
 }
 
-# Makes wine's prefix once, before tests start wine in parallel.
+# Makes wine's prefix once, before tests start wine in parallel. A new prefix is
+# made 32-bit unless WINEARCH says otherwise: where wine64 is installed too, wine
+# would make it 64-bit, and the 32-bit Windows tests run in the same kind of
+# prefix on every machine. An existing prefix is used as it is.
 init_wine_prefix() {
+  if [[ -z "${WINEARCH:-}" && ! -e "${WINEPREFIX:-$HOME/.wine}/system.reg" ]]; then
+    export WINEARCH=win32
+  fi
   WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --init
   wineserver --wait
 }
@@ -423,6 +436,47 @@ test_broker_64_32() {
   fi
   LD_LIBRARY_PATH="$PWD/$MIXED_BROKER_DIR" LUMO_EXPECT_BROKER_BITS=32 \
     ctest --preset dev --parallel "$JOBS" -R '^remote\.'
+}
+
+# ---- test-broker-wine: 64-bit and 32-bit Windows hosts with the 32-bit broker ----
+
+WIN64_CLIENT_BIN_DIR=build/win64-client/bin # where preset win64-client puts the client and its hosts
+WINE64_PREFIX=${LUMO_WINE64_PREFIX:-$HOME/.wine-lumo-win64}
+
+# The win32 build's broker, with lumo_media, the stand-in, its control and the
+# mingw runtime DLLs they import, beside the win64-client build's client, whose
+# tests then run as 64-bit hosts; then the win32 build's own remote tests as
+# 32-bit hosts; all in one 64-bit prefix.
+test_broker_wine() {
+  cmake --preset win32
+  cmake --build --preset win32
+  cmake --preset win64-client
+  cmake --build --preset win64-client
+  local runtime client broker
+  cp -a "$WIN32_BUILD_DIR"/bin/{lumo_media_broker.exe,lumo_media_c.dll,lumo_media.dll,OrvoRTCSdk.dll,lumo_sim_control.dll} \
+    "$WIN64_CLIENT_BIN_DIR"/
+  for runtime in libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll; do
+    cp -a "$(i686-w64-mingw32-g++-posix -print-file-name="$runtime")" "$WIN64_CLIENT_BIN_DIR"/
+  done
+  client=$(file -b "$WIN64_CLIENT_BIN_DIR/lumo_media_remote.dll")
+  broker=$(file -b "$WIN64_CLIENT_BIN_DIR/lumo_media_broker.exe")
+  echo "dev.sh: test-broker-wine: client: $client"
+  echo "dev.sh: test-broker-wine: broker: $broker"
+  if [[ "$client" != "PE32+ "*x86-64* || "$broker" != "PE32 "*80386* ]]; then
+    echo "dev.sh: test-broker-wine: expected a 64-bit client and a 32-bit broker" >&2
+    exit 1
+  fi
+  export WINEPREFIX=$WINE64_PREFIX WINEARCH=win64
+  start_wine
+  if ! grep -qx '#arch=win64' "$WINEPREFIX/system.reg"; then
+    echo "dev.sh: test-broker-wine: $WINEPREFIX is not a 64-bit prefix; remove it or set LUMO_WINE64_PREFIX" >&2
+    exit 1
+  fi
+  ctest --preset win64-client --parallel "$JOBS" -E '^remote\.CHostSession$'
+  # Verbose: the 64-bit host's session transcript is the proof.
+  ctest --preset win64-client --verbose -R '^remote\.CHostSession$'
+  "${WIN32_RUNNER[@]:0:4}" ctest --test-dir "$WIN32_BUILD_DIR" --output-on-failure --timeout 300 --parallel "$JOBS" \
+    -R '^remote\.'
 }
 
 # The ABI of the host-facing types as the dev build's liblumo_media.so has it.
@@ -716,6 +770,11 @@ case "${1:-}" in
     ensure_packages "${LINUX32_PACKAGES[@]}" file
     test_broker_64_32
     ;;
+  test-broker-wine)
+    ensure_i386_architecture
+    ensure_packages "${WIN64_PACKAGES[@]}"
+    test_broker_wine
+    ;;
   test-win32)
     ensure_i386_architecture
     ensure_packages "${WIN32_PACKAGES[@]}"
@@ -881,7 +940,7 @@ case "${1:-}" in
     ensure_i386_architecture
     ensure_packages "${BUILD_PACKAGES[@]}" "${FORMAT_PACKAGES[@]}" "${LINUX32_PACKAGES[@]}" "${WIN32_PACKAGES[@]}" \
       "${ABI_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}" "${LEAK_PACKAGES[@]}" "${TIDY_PACKAGES[@]}" \
-      "${PACKAGE_PACKAGES[@]}" "${MSABI_PACKAGES[@]}" "${BINDING_PACKAGES[@]}"
+      "${PACKAGE_PACKAGES[@]}" "${MSABI_PACKAGES[@]}" "${BINDING_PACKAGES[@]}" "${WIN64_PACKAGES[@]}"
     ;;
   -h | --help | help)
     usage

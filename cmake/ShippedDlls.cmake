@@ -34,7 +34,8 @@ function(lumo_strip_shipped)
 endfunction()
 
 set(LUMO_MINGW_RUNTIME_FILES "")
-if(NOT MINGW)
+# The 64-bit build links its runtime in (cmake/toolchains/mingw-x86_64.cmake).
+if(NOT MINGW OR CMAKE_SIZEOF_VOID_P EQUAL 8)
   return()
 endif()
 foreach(runtime IN ITEMS libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)

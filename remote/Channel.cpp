@@ -63,10 +63,12 @@ std::size_t Channel::ReadUpTo(std::uint8_t* data, std::size_t size) {
 }
 
 void Channel::Shut() {
-  // Cancels a ReadFile blocked on another thread; the peer sees its pipes broken
-  // once the handles close with the process or the channel.
-  CancelSynchronousIo(GetCurrentThread());
-  DisconnectNamedPipe(in_);
+  // Cancels a ReadFile or WriteFile blocked on any thread of this process (an
+  // anonymous pipe has no end of its own to shut). The peer sees the pipes
+  // broken once their handles close: the client ends its broker right after,
+  // and the broker ends itself.
+  CancelIoEx(in_, nullptr);
+  CancelIoEx(out_, nullptr);
 }
 
 #else

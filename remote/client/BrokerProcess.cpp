@@ -32,26 +32,27 @@ std::string BrokerBesideLibrary() {
 }
 
 lumo_status StartBroker(const std::string& path, BrokerProcess& process, std::unique_ptr<Channel>& channel) {
-  // Two anonymous pipes; only the broker's ends are inheritable, and only they
-  // are handed to it (an explicit handle list), so no other child gets them.
-  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  // Two anonymous pipes. Only the broker's ends become inheritable, just before
+  // the broker starts, and only they are handed to it (an explicit handle list);
+  // the client's ends never are, so the broker reads the end of its channel
+  // once the client's process is gone.
   HANDLE toBrokerRead = nullptr, toBrokerWrite = nullptr, fromBrokerRead = nullptr, fromBrokerWrite = nullptr;
-  if (!CreatePipe(&toBrokerRead, &toBrokerWrite, &inheritable, 0)) {
+  if (!CreatePipe(&toBrokerRead, &toBrokerWrite, nullptr, 0)) {
     return LUMO_ERROR_BROKER_START;
   }
-  if (!CreatePipe(&fromBrokerRead, &fromBrokerWrite, &inheritable, 0)) {
+  if (!CreatePipe(&fromBrokerRead, &fromBrokerWrite, nullptr, 0)) {
     CloseHandle(toBrokerRead);
     CloseHandle(toBrokerWrite);
     return LUMO_ERROR_BROKER_START;
   }
-  SetHandleInformation(toBrokerWrite, HANDLE_FLAG_INHERIT, 0);
-  SetHandleInformation(fromBrokerRead, HANDLE_FLAG_INHERIT, 0);
   HANDLE handed[2] = {toBrokerRead, fromBrokerWrite};
   SIZE_T size = 0;
   InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
   std::string attributes(size, '\0');
   auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
   bool started =
+      SetHandleInformation(toBrokerRead, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT) &&
+      SetHandleInformation(fromBrokerWrite, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT) &&
       InitializeProcThreadAttributeList(list, 1, 0, &size) &&
       UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handed, sizeof handed, nullptr, nullptr);
   std::string command = "\"" + path + "\" --channel " + std::to_string(reinterpret_cast<std::uintptr_t>(toBrokerRead)) +
