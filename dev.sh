@@ -11,9 +11,10 @@
 #                          the linux32 build (32-bit), gathered in build/dev/remote-with-linux32-broker
 #   ./dev.sh test-broker-wine
 #                          the same through the broker under wine, in a 64-bit prefix of its own
-#                          ($LUMO_WINE64_PREFIX, default ~/.wine-lumo-win64): the C interface's suites
-#                          and the C host's session as 64-bit Windows hosts (preset win64-client), the
-#                          broker and lumo_media 32-bit beside them (preset win32), then as 32-bit hosts
+#                          ($LUMO_WINE64_PREFIX, default ~/.wine-lumo-win64): the C interface's suites,
+#                          the C host's session and the kill test as 64-bit Windows hosts (preset
+#                          win64-client), the broker and lumo_media 32-bit beside them (preset win32),
+#                          then as 32-bit hosts (all but the two stress suites)
 #   ./dev.sh test-small [PRESET...]
 #                          the concurrency tests as a machine of one or two cores runs them: each
 #                          test binary of presets dev, linux32 and win32 (under wine; or of the
@@ -252,7 +253,7 @@ SMALL_WIN32_SUITES=("tests lumo_windows_tests --gtest_filter=ThreadStartsTest.*"
 # The tap's recorder and replay, built where the tap is (not for Windows).
 SMALL_POSIX_SUITES=("tests lumo_tap_tests --gtest_filter=RecorderTest.WritesEveryLine*:RecorderTest.AFullBuffer*:ReplayTest.Answers*")
 # The broker (Linux presets): killed with events in flight on more threads than CPUs.
-SMALL_LINUX_SUITES=("remote/tests remote_broker_tests --gtest_filter=BrokerLossTest.*")
+SMALL_LINUX_SUITES=("remote/tests remote_broker_loss_tests --gtest_filter=BrokerLossTest.*")
 SMALL_RUNS=${LUMO_SMALL_RUNS:-50}
 # Rounds a run of each stress case (tests/stress/EventStressTest.cpp), unless set;
 # every round runs all its stages and checks.
@@ -472,11 +473,16 @@ test_broker_wine() {
     echo "dev.sh: test-broker-wine: $WINEPREFIX is not a 64-bit prefix; remove it or set LUMO_WINE64_PREFIX" >&2
     exit 1
   fi
-  ctest --preset win64-client --parallel "$JOBS" -E '^remote\.CHostSession$'
-  # Verbose: the 64-bit host's session transcript is the proof.
-  ctest --preset win64-client --verbose -R '^remote\.CHostSession$'
-  "${WIN32_RUNNER[@]:0:4}" ctest --test-dir "$WIN32_BUILD_DIR" --output-on-failure --timeout 300 --parallel "$JOBS" \
-    -R '^remote\.'
+  # One suite at a time: every message through a pipe and every wake-up of a
+  # thread passes the prefix's one wineserver, so suites run side by side only
+  # slow each other down (each of the two stress suites takes 1.5 to 2 minutes alone).
+  ctest --preset win64-client -E '^remote\.(CHostSession$|BrokerLossTest\.)'
+  # Verbose: the 64-bit host's session and its broker killed are the proof.
+  ctest --preset win64-client --verbose -R '^remote\.(CHostSession$|BrokerLossTest\.)'
+  # The 32-bit hosts: every suite but the two stress suites, which the 64-bit
+  # hosts ran through the same broker.
+  "${WIN32_RUNNER[@]:0:4}" ctest --test-dir "$WIN32_BUILD_DIR" --output-on-failure --timeout 300 \
+    -R '^remote\.' -E '^remote\.(Events|ListenerRule)$'
 }
 
 # The ABI of the host-facing types as the dev build's liblumo_media.so has it.

@@ -2,7 +2,11 @@
 // threads and one callback running: every pending and later call answers
 // LUMO_ERROR_ENGINE_LOST at once, the host hears it once through on_engine_lost,
 // and opening the instance again starts a new broker that serves.
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <signal.h>
+#endif
 
 #include <atomic>
 #include <cstdint>
@@ -45,6 +49,21 @@ void LUMO_C_CALL OnLost(void* user, lumo_status status) {
   host.lostStatus = status;
   ++host.lost;
   host.heardLost.Open();
+}
+
+// Ends the broker at once, as a crash would: no handler of its runs.
+bool KillProcess(std::int32_t id) {
+#if defined(_WIN32)
+  HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(id));
+  if (process == nullptr) {
+    return false;
+  }
+  const bool killed = TerminateProcess(process, 9) != 0;
+  CloseHandle(process);
+  return killed;
+#else
+  return kill(id, SIGKILL) == 0;
+#endif
 }
 
 lumo_event_table Table() {
@@ -90,9 +109,9 @@ TEST(BrokerLossTest, KilledMidSessionEveryCallAnswersLostAndANewInstanceServes) 
 
   host.allStarted.Wait();
   host.callbackInside.Wait();
-  const pid_t broker = simc_broker_process_id();
+  const std::int32_t broker = simc_broker_process_id();
   ASSERT_GT(broker, 0);
-  ASSERT_EQ(kill(broker, SIGKILL), 0);
+  ASSERT_TRUE(KillProcess(broker));
   host.heardLost.Wait();
   for (std::thread& thread : firing) {
     thread.join();
