@@ -76,8 +76,8 @@ int main(void) {
   lumo_media* media = readme_brokered(&state);
   expect("on_lost ran once with LUMO_ERROR_ENGINE_LOST", state.calls == 1 && state.status == LUMO_ERROR_ENGINE_LOST);
   /* Through the old handle, this fails with LUMO_ERROR_ENGINE_LOST. */
-  expect("the new broker serves", media != NULL && lumo_init(media, "logs", -1, 2) == LUMO_OK &&
-                                      lumo_leave_channel(media, &result) == LUMO_OK);
+  expect("the new broker serves",
+         media != NULL && lumo_init(media, "logs", -1, 2) == LUMO_OK && lumo_leave_channel(media, &result) == LUMO_OK);
   if (media != NULL) {
     lumo_set_listener(media, NULL, NULL);
     lumo_release_instance(media);
