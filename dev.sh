@@ -42,7 +42,8 @@
 #                          stand-in under wine (preset win32-msabi) and replayed on the g++ stand-in:
 #                          0 differences; then a copy with one command changed, named by its line;
 #                          the Microsoft-ABI tap's bad inputs (vendor DLL missing or incomplete, an
-#                          unwritable transcript folder) under wine
+#                          unwritable transcript folder) under wine; the demo recorded through the
+#                          g++ tap built as a win32 DLL under wine (preset win32) and replayed
 #   ./dev.sh test-c-hosts  the C interface's hosts: the Python ctypes session, the Python asyncio and
 #                          C poll() hosts of queued delivery (preset dev), then
 #                          lumo-c-host built with clang-cl for the Microsoft ABI, under wine on the
@@ -791,6 +792,13 @@ case "${1:-}" in
     fi
     grep -E 'line [0-9]+: |replay: ' "$scratch/report"
     rm -rf "$scratch"
+    # The g++ tap as a win32 DLL: the demo's session recorded through it under
+    # wine (preset win32), then replayed with the demo on the g++ stand-in.
+    cmake --preset win32
+    cmake --build --preset win32 --target lumo_tap_folder
+    ctest --preset win32 --output-on-failure -R '^tap\.win32_demo_record$'
+    tests/tap/record-and-replay.sh "$WIN32_BUILD_DIR/demo-win32.transcript" "$DEV_BUILD_DIR/tap-bin" \
+      "$DEV_BUILD_DIR" "$PWD"
     ;;
   test-c-hosts)
     configure_dev
