@@ -48,6 +48,7 @@ set(LUMO_PUBLIC_HEADERS
     events/internal/ListenerSlot.h
     events/internal/QueuedEvent.h
     events/internal/SharedReaderRecords.h
+    events/internal/SinkProvider.h
     events/internal/ThreadReaderRecords.h
     events/internal/WakeSignal.h
     engine/OrvoEngine.h
