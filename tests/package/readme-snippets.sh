@@ -131,7 +131,8 @@ check_plain_install() {
   mkdir -p "$home"
   (HOME=$home bash -euo pipefail "$snippets/plain-install.sh") || fail "the ordinary CMake build and install failed"
   for file in lib/cmake/LumoMedia/LumoMediaConfig.cmake lib/cmake/LumoMedia/LumoMediaTestkitTargets.cmake \
-    lib/liblumo_media.so.1 lib/lumo_media/testkit/libOrvoRTCSdk.so; do
+    lib/liblumo_media.so.1 lib/lumo_media/testkit/libOrvoRTCSdk.so lib/liblumo_media_remote.so lib/lumo_media_broker \
+    lib/lumo_media/testkit/liblumo_sim_control_remote.so; do
     [[ -e "$home/lumo/$file" ]] || fail "the ordinary CMake install left no $file"
   done
   echo "readme-snippets: the ordinary CMake build installs the package and its test kit"
