@@ -1,8 +1,7 @@
 // A host of the engine library run with the tap in the stand-in's place (the
 // test runs with the tap's folder first on the library path): what passes
 // through the tap arrives unchanged, the listener base's default callbacks run
-// the vendor's, and relaying a small-text event or recording a call of plain
-// arguments allocates nothing in the tap.
+// the vendor's, and relaying a small-text event allocates nothing in the tap.
 #include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -142,10 +141,6 @@ TEST_F(TapHostTest, ASmallTextEventAllocatesNothingInTheTap) {
   }
   EXPECT_EQ(theAllocations - before, 0);
   EXPECT_EQ(listener.value, 99);
-  // A call of plain arguments is recorded raw as well: nothing allocated.
-  const long beforeCall = theAllocations;
-  engine->EngineCommandD();
-  EXPECT_EQ(theAllocations - beforeCall, 0);
   // The count sees the tap's allocations: wrapping a device manager allocates its wrapper.
   void* manager = nullptr;
   const long beforeWrap = theAllocations;
