@@ -31,7 +31,8 @@
 #                          --preset win32-msabi-release installs the Windows DLLs to ship instead
 #   ./dev.sh package       the ordinary CMake build and install without presets, a production host
 #                          and the example host against that install, find_package's refusals, C,
-#                          dlopen and Python hosts from the install with its test kit
+#                          dlopen and Python hosts from the install with its test kit, brokered
+#                          ones through the installed lumo_media_remote and broker
 #                          (tests/package/hosts-from-install.sh), and a host that takes the source
 #                          tree in through add_subdirectory
 #                          and, last, the README's snippets built and run as written (tests/package/readme-snippets.sh)
@@ -39,7 +40,10 @@
 #                          replayed (preset dev); the C host's session recorded through the
 #                          Microsoft-ABI tap between the shipped lumo_media.dll and the Microsoft-ABI
 #                          stand-in under wine (preset win32-msabi) and replayed on the g++ stand-in:
-#                          0 differences; then a copy with one command changed, named by its line
+#                          0 differences; then a copy with one command changed, named by its line;
+#                          the Microsoft-ABI tap's bad inputs (vendor DLL missing or incomplete, an
+#                          unwritable transcript folder) under wine; the demo recorded through the
+#                          g++ tap built as a win32 DLL under wine (preset win32) and replayed
 #   ./dev.sh test-c-hosts  the C interface's hosts: the Python ctypes session, the Python asyncio and
 #                          C poll() hosts of queued delivery (preset dev), then
 #                          lumo-c-host built with clang-cl for the Microsoft ABI, under wine on the
@@ -468,7 +472,7 @@ install_release() {
     exit 2
   fi
   case "$preset" in
-    install) ensure_packages cmake ninja-build g++ ;;
+    install) ensure_packages cmake ninja-build g++ flatbuffers-compiler libflatbuffers-dev ;;
     win32-msabi*) ensure_i386_architecture && ensure_packages "${MSABI_PACKAGES[@]}" ;;
     win32*) ensure_i386_architecture && ensure_packages "${WIN32_PACKAGES[@]}" ;;
     *) ensure_packages "${BUILD_PACKAGES[@]}" ;;
@@ -768,6 +772,8 @@ case "${1:-}" in
     cmake --preset win32-msabi
     cmake --build --preset win32-msabi
     ctest --preset win32-msabi --verbose -R '^tap\.msabi_record$'
+    # Its bad inputs: the vendor DLL missing or lacking a name, an unwritable transcript folder.
+    ctest --preset win32-msabi --output-on-failure -R '^tap\.msabi_(vendor|folder)-'
     recorded=build/win32-msabi/c-host-msabi.transcript
     tests/tap/record-and-replay.sh "$recorded" "$DEV_BUILD_DIR/tap-bin" "$DEV_BUILD_DIR" "$PWD"
     scratch=$(mktemp -d)
@@ -786,6 +792,13 @@ case "${1:-}" in
     fi
     grep -E 'line [0-9]+: |replay: ' "$scratch/report"
     rm -rf "$scratch"
+    # The g++ tap as a win32 DLL: the demo's session recorded through it under
+    # wine (preset win32), then replayed with the demo on the g++ stand-in.
+    cmake --preset win32
+    cmake --build --preset win32 --target lumo_tap_folder
+    ctest --preset win32 --output-on-failure -R '^tap\.win32_demo_record$'
+    tests/tap/record-and-replay.sh "$WIN32_BUILD_DIR/demo-win32.transcript" "$DEV_BUILD_DIR/tap-bin" \
+      "$DEV_BUILD_DIR" "$PWD"
     ;;
   test-c-hosts)
     configure_dev

@@ -30,7 +30,7 @@ const char* lumo_status_text(lumo_status status) {
     case LUMO_ERROR_ENGINE_LOST:
       return "LUMO_ERROR_ENGINE_LOST: the broker process holding the engine is gone";
     case LUMO_ERROR_BROKER_START:
-      return "LUMO_ERROR_BROKER_START: the broker process could not be started";
+      return "LUMO_ERROR_BROKER_START: the broker process could not be started or did not answer";
     case LUMO_ERROR_PROTOCOL:
       return "LUMO_ERROR_PROTOCOL: the broker speaks another protocol version or broke the protocol";
     default:

@@ -121,7 +121,9 @@ typedef int32_t lumo_status;
  * handle return this at once; lumo_open_instance starts a new broker. */
 #define LUMO_ERROR_ENGINE_LOST (-11)
 /* lumo_media_remote only: the broker beside the library could not be started (it
- * is missing or not executable, or the system refused a process or a channel). */
+ * is missing or not executable, or the system refused a process or a channel),
+ * or it started but did not answer the handshake within 10 seconds (it is then
+ * ended). */
 #define LUMO_ERROR_BROKER_START (-12)
 /* lumo_media_remote only: the broker speaks another protocol version, or a
  * message broke the protocol (malformed, truncated or oversized); the channel

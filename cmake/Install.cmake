@@ -6,7 +6,9 @@
 # The product is the library, its headers under include/lumo_media/ (hosts keep the
 # source tree's include names: #include "manager/RtcManager.h"), the package
 # configuration and pkg-config files; on Windows also the mingw runtime DLLs that
-# lumo_media.dll imports, beside it. It carries no file under the engine's name.
+# lumo_media.dll imports, beside it; where it is built, the brokered client
+# lumo_media_remote with lumo_media_broker beside it. It carries no file under the
+# engine's name.
 # The test kit (the stand-in engine with simengine/SimControl.h, and its C view
 # lumo_sim_control with capi/testkit/SimControlC.h) is a component of its own,
 # left out of a default install and installed under lib/lumo_media/testkit/, where
@@ -46,6 +48,7 @@ set(LUMO_PUBLIC_HEADERS
     events/internal/ListenerSlot.h
     events/internal/QueuedEvent.h
     events/internal/SharedReaderRecords.h
+    events/internal/SinkProvider.h
     events/internal/ThreadReaderRecords.h
     events/internal/WakeSignal.h
     engine/OrvoEngine.h
@@ -79,6 +82,39 @@ else()
   install(FILES simengine/msvc/MsvcEngineControl.h DESTINATION ${LUMO_INCLUDE_DIR}/simengine/msvc COMPONENT testkit
           EXCLUDE_FROM_ALL)
   install(FILES ${LUMO_MSVC_ENGINE_DLL} DESTINATION ${LUMO_TESTKIT_DIR} COMPONENT testkit EXCLUDE_FROM_ALL)
+endif()
+
+# The brokered form of the C interface: the client lumo_media_remote (the same
+# capi/lumo_media_c.h) and lumo_media_broker beside it, where the client starts it
+# from (never a search of PATH); the broker finds lumo_media_c, lumo_media and the
+# engine beside itself. The test kit adds the stand-in's C control that reaches
+# the stand-in inside the broker, lumo_sim_control_remote; the broker loads the
+# test kit's lumo_sim_control from the test kit's folder.
+if(TARGET lumo_media_remote)
+  target_include_directories(lumo_media_remote PUBLIC $<INSTALL_INTERFACE:${LUMO_INCLUDE_DIR}>)
+  install(TARGETS lumo_media_remote EXPORT LumoMediaTargets
+          RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT lumo_media
+          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT lumo_media
+          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT lumo_media)
+  if(WIN32)
+    set(LUMO_BROKER_DIR ${CMAKE_INSTALL_BINDIR})
+  else()
+    set(LUMO_BROKER_DIR ${CMAKE_INSTALL_LIBDIR})
+  endif()
+  install(TARGETS lumo_media_broker RUNTIME DESTINATION ${LUMO_BROKER_DIR} COMPONENT lumo_media)
+  if(TARGET OrvoRTCSdk)
+    target_include_directories(lumo_sim_control_remote PUBLIC $<INSTALL_INTERFACE:${LUMO_INCLUDE_DIR}>)
+    if(NOT WIN32)
+      # The client it reaches the broker through lies two folders up.
+      set_target_properties(lumo_sim_control_remote PROPERTIES INSTALL_RPATH "$ORIGIN/../..")
+    endif()
+    install(FILES remote/testkit/SimControlRemote.h DESTINATION ${LUMO_INCLUDE_DIR}/remote/testkit COMPONENT testkit
+            EXCLUDE_FROM_ALL)
+    install(TARGETS lumo_sim_control_remote EXPORT LumoMediaTestkitTargets
+            RUNTIME DESTINATION ${LUMO_TESTKIT_DIR} COMPONENT testkit EXCLUDE_FROM_ALL
+            LIBRARY DESTINATION ${LUMO_TESTKIT_DIR} COMPONENT testkit EXCLUDE_FROM_ALL
+            ARCHIVE DESTINATION ${LUMO_TESTKIT_DIR} COMPONENT testkit EXCLUDE_FROM_ALL)
+  endif()
 endif()
 
 # The mingw runtime DLLs that lumo_media.dll imports, beside it, so that copying
@@ -133,6 +169,9 @@ file(WRITE [[${file}]] \"prefix=\${CMAKE_INSTALL_PREFIX}\\n\${body}\")" COMPONEN
 endfunction()
 lumo_install_pkgconfig(lumo_media lumo_media)
 lumo_install_pkgconfig(lumo_media_c lumo_media)
+if(TARGET lumo_media_remote)
+  lumo_install_pkgconfig(lumo_media_remote lumo_media)
+endif()
 if(TARGET OrvoRTCSdk)
   lumo_install_pkgconfig(lumo_media_testkit testkit EXCLUDE_FROM_ALL)
 endif()

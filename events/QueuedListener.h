@@ -19,7 +19,11 @@
 // that does not fit is dropped; the next Dispatch() reports how many.
 //
 // LIFETIME. The manager holds the QueuedListener weakly, like any listener; the
-// QueuedListener holds its target. SetTarget() discards (and counts) the events
+// QueuedListener holds its target. Engine threads push to its queue, which the
+// manager holds while the QueuedListener is registered, so that an event takes
+// no owning reference of the QueuedListener (internal/SinkProvider.h). When the
+// host drops the QueuedListener, it releases its target at once; the queue
+// lives on, empty and discarding, until the manager's next SetListener. SetTarget() discards (and counts) the events
 // queued so far and, called from outside a delivery, returns only once a
 // delivery to the previous target that was running has returned: afterwards no
 // operation of the previous target starts.
@@ -39,6 +43,7 @@
 #include "events/RtcMediaEventListener.h"
 #include "events/internal/Enqueuer.h"
 #include "events/internal/EventQueue.h"
+#include "events/internal/SinkProvider.h"
 
 namespace tessaro::lumo {
 
@@ -48,9 +53,24 @@ struct QueueHolder {
   explicit QueueHolder(EventQueue::Capacity capacity) : queue(capacity) {}
   EventQueue queue;
 };
+
+// A QueuedListener's queue and the enqueuer that the manager calls in its place.
+class QueueSink final : public QueueHolder, public Enqueuer {
+ public:
+  explicit QueueSink(EventQueue::Capacity capacity)
+      : QueueHolder(capacity), Enqueuer(queue, EventQueue::kAnyGeneration) {}
+};
+
+// The sink, a base so that it is built before the Enqueuer that refers to its queue.
+struct SinkHolder {
+  explicit SinkHolder(EventQueue::Capacity capacity)
+      : sink(std::make_shared<QueueSink>(capacity)), queue(sink->queue) {}
+  std::shared_ptr<QueueSink> sink;
+  EventQueue& queue;
+};
 }  // namespace internal
 
-class QueuedListener final : private internal::QueueHolder, public internal::Enqueuer {
+class QueuedListener final : private internal::SinkHolder, public internal::Enqueuer, public internal::SinkProvider {
  public:
   using Capacity = internal::QueueCapacity;
   using DispatchStatus = internal::EventQueue::DispatchStatus;
@@ -62,10 +82,19 @@ class QueuedListener final : private internal::QueueHolder, public internal::Enq
 
   // Throws std::invalid_argument for a capacity of 0 events or 0 bytes.
   explicit QueuedListener(std::shared_ptr<RtcMediaEventListener> target, Capacity capacity = {})
-      : QueueHolder(capacity), Enqueuer(queue, internal::EventQueue::kAnyGeneration) {
+      : SinkHolder(capacity), Enqueuer(queue, internal::EventQueue::kAnyGeneration) {
     std::shared_ptr<RtcMediaEventListener> none;
     queue.SwitchTarget(std::move(target), nullptr, none);
   }
+
+  // Releases the target; the queue discards whatever still reaches it.
+  ~QueuedListener() override {
+    std::shared_ptr<RtcMediaEventListener> target;
+    queue.Close(target);
+  }
+
+  QueuedListener(const QueuedListener&) = delete;
+  QueuedListener& operator=(const QueuedListener&) = delete;
 
   // The host's thread. Waits up to `timeout` (kWaitForever: without limit; 0:
   // not at all) for an event, then delivers up to `maxEvents` queued events to
@@ -105,6 +134,9 @@ class QueuedListener final : private internal::QueueHolder, public internal::Enq
 
   // The events queued now and their bytes.
   std::pair<std::size_t, std::size_t> Held() { return queue.Held(); }
+
+ private:
+  std::shared_ptr<RtcMediaEventListener> Sink() const noexcept override { return sink; }
 };
 
 }  // namespace tessaro::lumo

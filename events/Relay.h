@@ -8,11 +8,12 @@
 // the engine's pointers: nothing of the engine's data is read until a live listener
 // is found.
 //
-// Per event: at most one ListenerSlot::Lock(), the event's own temporaries and one
-// synchronous call on the engine's thread. The temporaries die at the end of the
-// call's full expression, before the owning reference is dropped; so when the host
-// released its listener meanwhile, the listener is destroyed afterwards, on this
-// thread.
+// Per event: at most one ListenerSlot::Borrow(), the event's own temporaries and
+// one synchronous call on the engine's thread. The temporaries die at the end of
+// the call's full expression, before the owning reference is dropped; so when the
+// host released its listener meanwhile, the listener is destroyed afterwards, on
+// this thread. A listener's sink (QueuedListener's queue) is called without an
+// owning reference.
 //
 // No exception leaves a relay: an allocation failure, a length error or an
 // exception from the host's operation drops that one event, and the engine's
@@ -102,7 +103,7 @@ template <typename... HostParams, typename... Args>
     return;
   }
   try {
-    const std::shared_ptr<RtcMediaEventListener> host = slot.Lock();
+    const internal::ListenerSlot::Borrowed host = slot.Borrow();
     if (!host) {
       return;
     }

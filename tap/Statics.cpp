@@ -106,7 +106,7 @@ void BaseDefault(OrvoEngineEventListener* self, void (OrvoEngineEventListener::*
       function = tap::VendorOwn(vtable[slot]);
       theVendorDefaults[slot].store(function);
     }
-    using Function = void(TAP_THISCALL*)(OrvoEngineEventListener*, Params...);
+    using Function = tap::MemberFunction<void, OrvoEngineEventListener*, Params...>;
     reinterpret_cast<Function>(function)(self, std::forward<Values>(values)...);
   }
 }
@@ -154,21 +154,21 @@ int OrvoEngine::SetLogDirPath(const char* path) {
 
 // String's operations are the vendor's, run on the same bytes.
 String::String() : data_(nullptr), size_(0), reserved_(0) {
-  static const auto construct = tap::Vendor<void(TAP_THISCALL*)(String*)>(kStringDefault);
+  static const auto construct = tap::Vendor<tap::MemberFunction<void, String*>>(kStringDefault);
   if (construct != nullptr) {
     construct(this);
   }
 }
 
 String::String(const char* text) : data_(nullptr), size_(0), reserved_(0) {
-  static const auto construct = tap::Vendor<void(TAP_THISCALL*)(String*, const char*)>(kStringFromText);
+  static const auto construct = tap::Vendor<tap::MemberFunction<void, String*, const char*>>(kStringFromText);
   if (construct != nullptr) {
     construct(this, text);
   }
 }
 
 String::String(const String& other) : data_(nullptr), size_(0), reserved_(0) {
-  static const auto copy = tap::Vendor<void(TAP_THISCALL*)(String*, const String*)>(kStringCopy);
+  static const auto copy = tap::Vendor<tap::MemberFunction<void, String*, const String*>>(kStringCopy);
   if (copy != nullptr) {
     copy(this, &other);
   }
@@ -178,7 +178,7 @@ String& String::operator=(const String& other) {
   if (this == &other) {
     return *this;
   }
-  static const auto assign = tap::Vendor<String&(TAP_THISCALL*)(String*, const String*)>(kStringAssign);
+  static const auto assign = tap::Vendor<tap::MemberFunction<String&, String*, const String*>>(kStringAssign);
   if (assign != nullptr) {
     assign(this, &other);
   }
@@ -186,14 +186,14 @@ String& String::operator=(const String& other) {
 }
 
 String::~String() {
-  static const auto destroy = tap::Vendor<void(TAP_THISCALL*)(String*)>(kStringDestroy);
+  static const auto destroy = tap::Vendor<tap::MemberFunction<void, String*>>(kStringDestroy);
   if (destroy != nullptr) {
     destroy(this);
   }
 }
 
 const char* String::c_str() const {
-  static const auto text = tap::Vendor<const char*(TAP_THISCALL*)(const String*)>(kStringText);
+  static const auto text = tap::Vendor<tap::MemberFunction<const char*, const String*>>(kStringText);
   return text != nullptr ? text(this) : nullptr;
 }
 
@@ -202,7 +202,7 @@ OrvoEngineEventListener::OrvoEngineEventListener() {
     return;  // the tap's own relay: the vendor sees lumo_media's listener only
   }
   RecordBase("OrvoEngineEventListener");
-  static const auto construct = tap::Vendor<void(TAP_THISCALL*)(OrvoEngineEventListener*)>(kBaseConstruct);
+  static const auto construct = tap::Vendor<tap::MemberFunction<void, OrvoEngineEventListener*>>(kBaseConstruct);
   if (construct != nullptr) {
     construct(this);
     theVendorBaseVtable.store(*reinterpret_cast<void***>(this));
@@ -211,7 +211,7 @@ OrvoEngineEventListener::OrvoEngineEventListener() {
 
 OrvoEngineEventListener::~OrvoEngineEventListener() {
   RecordBase("~OrvoEngineEventListener");
-  static const auto destroy = tap::Vendor<void(TAP_THISCALL*)(OrvoEngineEventListener*)>(kBaseDestroy);
+  static const auto destroy = tap::Vendor<tap::MemberFunction<void, OrvoEngineEventListener*>>(kBaseDestroy);
   if (destroy != nullptr) {
     destroy(this);
   }

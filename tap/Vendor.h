@@ -7,11 +7,19 @@
 
 namespace tap {
 
+// A vendor's member function returning R, called through a plain pointer with the
+// object first. Member functions of the engine are thiscall on 32-bit Windows;
+// g++ applies the attribute to a plain function's type too, and says so under
+// -Wpedantic.
 #if defined(_WIN32) && defined(__i386__)
-// Member functions of the engine are thiscall on 32-bit Windows.
-#define TAP_THISCALL __attribute__((thiscall))
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wattributes"
+template <typename R, typename... Params>
+using MemberFunction = R(__attribute__((thiscall)) *)(Params...);
+#pragma GCC diagnostic pop
 #else
-#define TAP_THISCALL
+template <typename R, typename... Params>
+using MemberFunction = R (*)(Params...);
 #endif
 
 // The folder of the tap's own library file, with its trailing separator.

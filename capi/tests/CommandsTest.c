@@ -530,7 +530,7 @@ static void status_texts_name_each_status(const void* data) {
       {LUMO_ERROR_ENGINE_THREAD, "LUMO_ERROR_ENGINE_THREAD: dispatch from inside a callback on an engine thread"},
       {LUMO_ERROR_BUSY, "LUMO_ERROR_BUSY: another thread is dispatching"},
       {LUMO_ERROR_ENGINE_LOST, "LUMO_ERROR_ENGINE_LOST: the broker process holding the engine is gone"},
-      {LUMO_ERROR_BROKER_START, "LUMO_ERROR_BROKER_START: the broker process could not be started"},
+      {LUMO_ERROR_BROKER_START, "LUMO_ERROR_BROKER_START: the broker process could not be started or did not answer"},
       {LUMO_ERROR_PROTOCOL, "LUMO_ERROR_PROTOCOL: the broker speaks another protocol version or broke the protocol"},
   };
   static const lumo_status unknown[] = {1, -14, INT32_MIN, INT32_MAX};

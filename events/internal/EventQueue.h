@@ -17,7 +17,8 @@
 //     of target discards and counts the queued events, and events pushed for an
 //     older generation afterwards are discarded and counted too.
 //  4. One thread dispatches at a time (dispatchMutex_, tried, never waited for).
-//  5. running_ is true while a batch taken under generation runningGeneration_
+//  5. Once closed_, the queue stays empty and without a target.
+//  6. running_ is true while a batch taken under generation runningGeneration_
 //     is delivered, with the lock released. A dispatch moves up to kBatch events
 //     out of the ring at once (one lock hold for all of them); they stay counted
 //     in bytes_ until delivered, and each is delivered only while
@@ -97,7 +98,7 @@ class EventQueue {
   void Push(std::uint64_t generation, const Args&... args) noexcept {
     const std::size_t bytes = (OwnedBytes(args) + ... + std::size_t{0});
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (generation != kAnyGeneration && generation != generation_) {
+    if (closed_ || (generation != kAnyGeneration && generation != generation_)) {
       ++discarded_;
       return;
     }
@@ -174,22 +175,16 @@ class EventQueue {
   std::uint64_t SwitchTarget(std::shared_ptr<RtcMediaEventListener> target, Storage* storage,
                              std::shared_ptr<RtcMediaEventListener>& previous) noexcept {
     const std::lock_guard<std::mutex> lock(mutex_);
-    for (; count_ > 0; --count_) {
-      Empty(storage_.slots[SlotIndex(0)]);
-      head_ = SlotIndex(1);
-      ++discarded_;
-    }
-    head_ = 0;
-    bytes_ = 0;
-    signal_.Clear();
-    if (storage != nullptr) {
-      std::swap(storage_, *storage);
-    }
-    previous = std::exchange(target_, std::move(target));
-    ++generation_;
-    currentGeneration_.store(generation_, std::memory_order_release);
-    available_.notify_all();
-    return generation_;
+    return SwitchTargetLocked(std::move(target), storage, previous);
+  }
+
+  // Any thread, once nobody dispatches any more. Empties the queue, releases
+  // the target into `previous` and discards every later push: the queue's owner
+  // is gone, and whoever still holds the queue only pushes to it.
+  void Close(std::shared_ptr<RtcMediaEventListener>& previous) noexcept {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    closed_ = true;
+    SwitchTargetLocked(nullptr, nullptr, previous);
   }
 
   // Returns once no delivery taken before generation `generation` runs. Does not
@@ -254,6 +249,26 @@ class EventQueue {
   static void Empty(QueuedEvent& slot) noexcept {
     std::string().swap(slot.text);
     std::vector<EventEntry>().swap(slot.entries);
+  }
+
+  std::uint64_t SwitchTargetLocked(std::shared_ptr<RtcMediaEventListener> target, Storage* storage,
+                                   std::shared_ptr<RtcMediaEventListener>& previous) noexcept {
+    for (; count_ > 0; --count_) {
+      Empty(storage_.slots[SlotIndex(0)]);
+      head_ = SlotIndex(1);
+      ++discarded_;
+    }
+    head_ = 0;
+    bytes_ = 0;
+    signal_.Clear();
+    if (storage != nullptr) {
+      std::swap(storage_, *storage);
+    }
+    previous = std::exchange(target_, std::move(target));
+    ++generation_;
+    currentGeneration_.store(generation_, std::memory_order_release);
+    available_.notify_all();
+    return generation_;
   }
 
   void WaitForEventLocked(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds timeout) {
@@ -385,6 +400,7 @@ class EventQueue {
   std::vector<QueuedEvent> batch_ = std::vector<QueuedEvent>(kBatch);
   std::uint64_t runningGeneration_ = 0;
   bool running_ = false;
+  bool closed_ = false;
   std::shared_ptr<RtcMediaEventListener> target_;
   WakeSignal signal_;
 

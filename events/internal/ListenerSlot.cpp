@@ -1,5 +1,7 @@
 #include "events/internal/ListenerSlot.h"
 
+#include "events/internal/SinkProvider.h"
+
 namespace tessaro::lumo::internal {
 
 template <typename ReaderRecords>
@@ -69,6 +71,7 @@ void BasicListenerSlot<ReaderRecords>::ReclaimUnread() noexcept {
       PushRetired(node);
     } else {
       node->reference.reset();
+      node->sink.reset();
       node->nextRetired = nullptr;
       Node* noSpare = nullptr;
       if (!spare_.compare_exchange_strong(noSpare, node, std::memory_order_acq_rel)) {
@@ -87,6 +90,9 @@ typename BasicListenerSlot<ReaderRecords>::Node* BasicListenerSlot<ReaderRecords
     node = new Node;
   }
   node->reference = listener;
+  if (const auto* provider = dynamic_cast<const SinkProvider*>(listener.get())) {
+    node->sink = provider->Sink();
+  }
   return node;
 }
 

@@ -85,6 +85,14 @@
 // until that event returns). The weak reference of a node that a reader still
 // marked when Set() replaced it lives on until a later Set() reclaims the node.
 //
+// SINKS. A listener that is a SinkProvider (QueuedListener) names a sink that
+// the node holds strongly beside the weak reference. Borrow() hands a relay
+// that sink while the listener has not expired, with no owning reference: the
+// reader keeps its mark for the length of the call instead, so the node, and
+// the sink with it, outlive the call (invariant 1). That is sound only because
+// a sink runs no host code and never reaches a slot (SinkProvider.h): with
+// thread records one mark is all a thread has.
+//
 // Lock() is defined here and always inlined, its rare paths kept out of line: as
 // an out-of-line call, which hands the owning reference back through memory, it
 // cost a relay more than the guard does.
@@ -124,10 +132,42 @@ class BasicListenerSlot {
   [[gnu::always_inline]] std::shared_ptr<RtcMediaEventListener> Lock() const noexcept;
 
  private:
+  using Record = typename ReaderRecords::Record;
+
+ public:
+  // What Borrow() hands a relay for one call: an owning reference to the
+  // listener, or the listener's sink under the reader's mark, which it leaves
+  // when it goes.
+  class Borrowed {
+   public:
+    Borrowed() noexcept = default;
+    explicit Borrowed(std::shared_ptr<RtcMediaEventListener> owner) noexcept
+        : owner_(std::move(owner)), listener_(owner_.get()) {}
+    Borrowed(RtcMediaEventListener* sink, Record& record) noexcept : listener_(sink), record_(&record) {}
+    ~Borrowed() {
+      if (record_ != nullptr) {
+        ReaderRecords::Leave(*record_);
+      }
+    }
+    Borrowed(const Borrowed&) = delete;
+    Borrowed& operator=(const Borrowed&) = delete;
+
+    RtcMediaEventListener* get() const noexcept { return listener_; }
+    explicit operator bool() const noexcept { return listener_ != nullptr; }
+
+   private:
+    std::shared_ptr<RtcMediaEventListener> owner_;
+    RtcMediaEventListener* listener_ = nullptr;
+    Record* record_ = nullptr;
+  };
+
+  // The listener to call for one event, as Lock() finds it, or its sink (see
+  // SINKS). The caller must not reach any slot before the Borrowed goes.
+  [[gnu::always_inline]] Borrowed Borrow() const noexcept;
+
+ private:
   // Stands in for readers preempted inside Lock() (tests/events/ListenerSlotTest.cpp).
   friend struct ListenerSlotTestPeer;
-
-  using Record = typename ReaderRecords::Record;
 
   // One weak reference, written only in no reader's hands (invariant 1). Padded
   // so that the reference has a cache line to itself, whatever the allocator
@@ -136,8 +176,11 @@ class BasicListenerSlot {
   struct Node {
     char before[64];
     std::weak_ptr<RtcMediaEventListener> reference;
+    // The listener's sink, when it names one (SINKS).
+    std::shared_ptr<RtcMediaEventListener> sink;
     Node* nextRetired = nullptr;  // on the list of retired nodes
-    char after[128 - sizeof(std::weak_ptr<RtcMediaEventListener>) - sizeof(void*)];
+    char after[128 - sizeof(std::weak_ptr<RtcMediaEventListener>) - sizeof(std::shared_ptr<RtcMediaEventListener>) -
+               sizeof(void*)];
   };
 
   static std::uintptr_t Address(const Node* node) noexcept { return reinterpret_cast<std::uintptr_t>(node); }
@@ -145,6 +188,9 @@ class BasicListenerSlot {
   // active: locks its reference and leaves the record.
   [[gnu::always_inline]] std::shared_ptr<RtcMediaEventListener> LockMarked(Record& record,
                                                                            const Node& node) const noexcept;
+  // The rest of Borrow() once `record` marks `node` and a second look found it
+  // active: the sink under the mark, or what LockMarked() finds.
+  [[gnu::always_inline]] Borrowed BorrowMarked(Record& record, const Node& node) const noexcept;
   // LockMarked() once the lock of `node`'s reference failed: the listener that
   // replaced it, if Set() swapped meanwhile, else none.
   [[gnu::noinline]] std::shared_ptr<RtcMediaEventListener> LockFailed(Record& record, const Node& node) const noexcept;
@@ -180,6 +226,32 @@ inline std::shared_ptr<RtcMediaEventListener> BasicListenerSlot<ReaderRecords>::
     return LockAfterSwitch(record);
   }
   return LockMarked(record, *node);
+}
+
+template <typename ReaderRecords>
+inline typename BasicListenerSlot<ReaderRecords>::Borrowed BasicListenerSlot<ReaderRecords>::Borrow() const noexcept {
+  Node* const node = active_.load(std::memory_order_acquire);
+  if (node == nullptr) {
+    return {};
+  }
+  Record& record = records_.Mark(Address(node));
+  if (active_.load(std::memory_order_seq_cst) != node) {
+    return Borrowed(LockAfterSwitch(record));
+  }
+  return BorrowMarked(record, *node);
+}
+
+template <typename ReaderRecords>
+inline typename BasicListenerSlot<ReaderRecords>::Borrowed BasicListenerSlot<ReaderRecords>::BorrowMarked(
+    Record& record, const Node& node) const noexcept {
+  if (node.sink == nullptr) {
+    return Borrowed(LockMarked(record, node));
+  }
+  // A plain load of the use count: nothing is written on the listener's line.
+  if (!node.reference.expired()) {
+    return Borrowed(node.sink.get(), record);
+  }
+  return Borrowed(LockFailed(record, node));
 }
 
 template <typename ReaderRecords>

@@ -26,14 +26,20 @@ void* Find(Library library, const char* name) { return reinterpret_cast<void*>(G
 #else
 using Library = void*;
 
-// Beside the broker, by its whole path: a run path does not serve dlopen() when a
-// sanitizer's runtime intercepts it.
+// Beside the broker, else in an installed test kit's folder beside it, each by its
+// whole path: a run path does not serve dlopen() when a sanitizer's runtime
+// intercepts it.
 Library Load() {
-  std::string path(4096, '\0');
-  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
-  path.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
-  path = path.substr(0, path.find_last_of('/') + 1) + "liblumo_sim_control.so";
-  return dlopen(path.c_str(), RTLD_NOW);
+  std::string folder(4096, '\0');
+  const ssize_t length = readlink("/proc/self/exe", folder.data(), folder.size());
+  folder.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+  folder.resize(folder.find_last_of('/') + 1);
+  for (const char* place : {"", "lumo_media/testkit/"}) {
+    if (void* library = dlopen((folder + place + "liblumo_sim_control.so").c_str(), RTLD_NOW)) {
+      return library;
+    }
+  }
+  return nullptr;
 }
 
 void* Find(Library library, const char* name) { return dlsym(library, name); }

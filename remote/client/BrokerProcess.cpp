@@ -79,9 +79,15 @@ lumo_status StartBroker(const std::string& path, BrokerProcess& process, std::un
   return LUMO_OK;
 }
 
-void EndBroker(BrokerProcess& process) {
+void KillBroker(const BrokerProcess& process) {
   if (process.process != nullptr) {
     TerminateProcess(process.process, 1);
+  }
+}
+
+void EndBroker(BrokerProcess& process) {
+  if (process.process != nullptr) {
+    KillBroker(process);
     WaitForSingleObject(process.process, INFINITE);
     CloseHandle(process.process);
     process.process = nullptr;
@@ -91,13 +97,14 @@ void EndBroker(BrokerProcess& process) {
 #else
 
 std::string BrokerBesideLibrary() {
+  // Never a bare name: posix_spawn would take it from the working folder.
   Dl_info info{};
   if (dladdr(reinterpret_cast<void*>(&BrokerBesideLibrary), &info) == 0 || info.dli_fname == nullptr) {
-    return "lumo_media_broker";
+    return "";
   }
   const std::string library = info.dli_fname;
   const std::size_t slash = library.find_last_of('/');
-  return (slash == std::string::npos ? std::string("./") : library.substr(0, slash + 1)) + "lumo_media_broker";
+  return slash == std::string::npos ? std::string() : library.substr(0, slash + 1) + "lumo_media_broker";
 }
 
 lumo_status StartBroker(const std::string& path, BrokerProcess& process, std::unique_ptr<Channel>& channel) {
@@ -128,10 +135,16 @@ lumo_status StartBroker(const std::string& path, BrokerProcess& process, std::un
   return LUMO_OK;
 }
 
-void EndBroker(BrokerProcess& process) {
+void KillBroker(const BrokerProcess& process) {
   if (process.id > 0) {
     // Still a child of ours until waited for, so the id cannot name another process.
     kill(process.id, SIGKILL);
+  }
+}
+
+void EndBroker(BrokerProcess& process) {
+  if (process.id > 0) {
+    KillBroker(process);
     while (waitpid(process.id, nullptr, 0) < 0 && errno == EINTR) {
     }
     process.id = 0;

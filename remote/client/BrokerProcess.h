@@ -18,13 +18,18 @@ struct BrokerProcess {
 #endif
 };
 
-// lumo_media_broker in the folder of the loaded client library.
+// lumo_media_broker in the folder of the loaded client library; empty when that
+// folder is unknown.
 std::string BrokerBesideLibrary();
 
 // Starts `path` with the other end of a new private channel, which only the
 // broker inherits. LUMO_ERROR_BROKER_START when the file is missing or not
 // executable, or the system refused the channel or the process.
 lumo_status StartBroker(const std::string& path, BrokerProcess& process, std::unique_ptr<Channel>& channel);
+
+// Ends the broker if it still runs, without waiting for it: its ends of the
+// channel close, so a read of the channel returns. Safe beside a thread that reads.
+void KillBroker(const BrokerProcess& process);
 
 // Ends the broker if it still runs, and waits for it.
 void EndBroker(BrokerProcess& process);

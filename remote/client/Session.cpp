@@ -1,5 +1,7 @@
 #include "remote/client/Session.h"
 
+#include <condition_variable>
+#include <thread>
 #include <utility>
 
 #include "capi/ListenerCalls.h"
@@ -70,8 +72,8 @@ lumo_status Session::Handshake() {
     return LUMO_ERROR_BROKER_START;
   }
   std::vector<std::uint8_t> body;
-  const Channel::ReadResult read = channel_->Read(body);
-  if (read == Channel::ReadResult::kClosed || read == Channel::ReadResult::kFailed) {
+  const std::optional<Channel::ReadResult> read = ReadWelcome(body);
+  if (!read || read == Channel::ReadResult::kClosed || read == Channel::ReadResult::kFailed) {
     return LUMO_ERROR_BROKER_START;
   }
   const std::optional<Message> welcome =
@@ -80,6 +82,30 @@ lumo_status Session::Handshake() {
     return LUMO_ERROR_PROTOCOL;
   }
   return LUMO_OK;
+}
+
+std::optional<Channel::ReadResult> Session::ReadWelcome(std::vector<std::uint8_t>& body) {
+  // A watch ends a broker that has not answered within kWelcomeWait, which ends
+  // the read: its end of the channel closes with it.
+  std::mutex mutex;
+  std::condition_variable answered;
+  bool done = false;
+  bool expired = false;
+  std::thread watch([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!answered.wait_for(lock, kWelcomeWait, [&] { return done; })) {
+      expired = true;
+      KillBroker(process_);
+    }
+  });
+  const Channel::ReadResult read = channel_->Read(body);
+  {
+    const std::lock_guard<std::mutex> lock(mutex);
+    done = true;
+  }
+  answered.notify_one();
+  watch.join();
+  return expired ? std::nullopt : std::optional<Channel::ReadResult>(read);
 }
 
 std::optional<Message> Session::Call(Operation operation, std::vector<std::int64_t> ints,

@@ -4,6 +4,7 @@
 // the thread that waits for it, under the same rules as in process.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -21,6 +22,10 @@ namespace tessaro::lumo::remote::client {
 
 class Session {
  public:
+  // How long a started broker may take to answer the handshake. Generous: under
+  // wine a broker process takes a second or more to start.
+  static constexpr std::chrono::seconds kWelcomeWait{10};
+
   // The current session, started (broker, handshake, manager) when there is none
   // or the last one was lost; LUMO_OK or why it could not start. Sessions are
   // never freed: their handles stay valid, answering the status they were lost
@@ -45,7 +50,12 @@ class Session {
  private:
   Session() = default;
   lumo_status Start();
+  // Hello out, the broker's Welcome in: LUMO_OK, LUMO_ERROR_PROTOCOL for a broker
+  // of another version or a malformed answer, LUMO_ERROR_BROKER_START for one that
+  // ended or did not answer within kWelcomeWait (then ended here).
   lumo_status Handshake();
+  // The Welcome's frame; nothing when the broker did not answer in time.
+  std::optional<Channel::ReadResult> ReadWelcome(std::vector<std::uint8_t>& body);
   // Serves one Event of the broker: to the current table, if any.
   Message Deliver(Message& event);
   void OnLost(std::int32_t status);

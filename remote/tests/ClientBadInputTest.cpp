@@ -1,7 +1,7 @@
 // What the client answers when its broker cannot serve: each case copies
 // lumo_media_remote into a folder of its own beside a broker that is missing,
-// not executable, or a fake that breaks the protocol in one way, loads that copy
-// and opens the instance. Each gives its status, no handle and no crash.
+// not executable, or a fake that breaks the protocol in one way (or never
+// answers), loads that copy and opens the instance. Each gives its status, no handle and no crash.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -76,6 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"TruncatedWelcome", Broker::kFake, "truncated-welcome", LUMO_ERROR_PROTOCOL},
                     Case{"OversizedWelcome", Broker::kFake, "oversized-welcome", LUMO_ERROR_PROTOCOL},
                     Case{"EndsBeforeWelcome", Broker::kFake, "", LUMO_ERROR_BROKER_START},
+                    // Comes back once the client's bounded wait for the Welcome ends.
+                    Case{"NeverAnswers", Broker::kFake, "silent", LUMO_ERROR_BROKER_START},
                     Case{"MalformedAnswer", Broker::kFake, "malformed-answer", LUMO_ERROR_PROTOCOL},
                     Case{"OversizedAnswer", Broker::kFake, "oversized-answer", LUMO_ERROR_PROTOCOL},
                     Case{"TruncatedAnswer", Broker::kFake, "truncated-answer", LUMO_ERROR_PROTOCOL},

@@ -64,6 +64,11 @@ int main(int argc, char** argv) {
     WriteBytes(channel, {0x40, 0x00, 0x00, 0x00, 1, 2, 3});
   } else if (how == "exit-after-welcome") {
     Welcome(channel, kProtocolVersion);
+  } else if (how == "silent") {
+    // Takes the Hello and never answers: waits until the channel ends (the client
+    // ends this process, or exits).
+    while (channel.Read(call) == Channel::ReadResult::kFrame) {
+    }
   }
   channel.Shut();
   return 0;

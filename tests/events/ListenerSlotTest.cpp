@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "events/internal/ListenerSlot.h"
+#include "events/internal/SinkProvider.h"
 #include "tests/support/AllocationFailure.h"
 #include "tests/support/RecordingListener.h"
 
@@ -109,6 +110,15 @@ struct ListenerSlotTestPeer {
     EXPECT_EQ(slot.active_.load(), node);
     meanwhile();
     return slot.LockMarked(record, *node);
+  }
+  // The same for Borrow().
+  template <typename Slot, typename Meanwhile>
+  static typename Slot::Borrowed BorrowAfterSecondLook(Slot& slot, Meanwhile meanwhile) {
+    const auto* const node = slot.active_.load();
+    auto& record = slot.records_.Mark(Slot::Address(node));
+    EXPECT_EQ(slot.active_.load(), node);
+    meanwhile();
+    return slot.BorrowMarked(record, *node);
   }
 };
 
@@ -206,6 +216,74 @@ TYPED_TEST(ListenerSlotTest, AReaderWhoseListenerWasSwappedAndDroppedAfterItsSec
     last.reset();
   });
   EXPECT_EQ(swappedToNone, nullptr);
+}
+
+// A listener that names a sink, as QueuedListener names its queue.
+class ProvidingListener final : public RecordingListener, public SinkProvider {
+ public:
+  std::shared_ptr<RtcMediaEventListener> Sink() const noexcept override { return sink; }
+  const std::shared_ptr<RecordingListener> sink = std::make_shared<RecordingListener>();
+};
+
+TYPED_TEST(ListenerSlotTest, ASinkIsBorrowedWithoutAnOwningReferenceWhileItsListenerLives) {
+  TypeParam slot;
+  auto listener = std::make_shared<ProvidingListener>();
+  const std::weak_ptr<RecordingListener> sink = listener->sink;
+  slot.Set(listener);
+  {
+    const auto borrowed = slot.Borrow();
+    EXPECT_EQ(borrowed.get(), sink.lock().get());
+    EXPECT_EQ(listener.use_count(), 1) << "nothing written on the listener's control block";
+  }
+  EXPECT_EQ(slot.Lock(), listener) << "Lock() still hands out the listener itself";
+
+  listener.reset();
+  EXPECT_FALSE(slot.Borrow()) << "the listener expired: its sink is not called any more";
+  EXPECT_FALSE(sink.expired()) << "the slot holds the sink until the node is reclaimed";
+  slot.Set(nullptr);
+  EXPECT_TRUE(sink.expired());
+
+  auto plain = std::make_shared<RecordingListener>();
+  slot.Set(plain);
+  EXPECT_EQ(slot.Borrow().get(), plain.get()) << "a listener without a sink is called itself";
+}
+
+TYPED_TEST(ListenerSlotTest, ABorrowedSinkOutlivesASwapAndTheSetAfterTheCallFreesIt) {
+  TypeParam slot;
+  auto listener = std::make_shared<ProvidingListener>();
+  const std::weak_ptr<RecordingListener> sink = listener->sink;
+  auto second = std::make_shared<RecordingListener>();
+  slot.Set(listener);
+  {
+    const auto borrowed = slot.Borrow();
+    slot.Set(second);
+    listener.reset();
+    EXPECT_EQ(Peer::Retired(slot), 1) << "the borrowing reader still marks the node";
+    ASSERT_FALSE(sink.expired());
+    borrowed.get()->OnSignalEventA();  // the call in flight, on a live sink
+    EXPECT_EQ(sink.lock()->Calls(), std::vector<std::string>{"OnSignalEventA()"});
+  }
+  slot.Set(second);
+  EXPECT_EQ(Peer::Retired(slot), 0);
+  EXPECT_TRUE(sink.expired());
+}
+
+TYPED_TEST(ListenerSlotTest, AReaderWhoseSinkListenerWasSwappedAndDroppedAfterItsSecondLookGetsTheNewOne) {
+  TypeParam slot;
+  auto old = std::make_shared<ProvidingListener>();
+  auto replacement = std::make_shared<RecordingListener>();
+  slot.Set(old);
+  {
+    const auto swappedAndDropped = Peer::BorrowAfterSecondLook(slot, [&] {
+      slot.Set(replacement);
+      old.reset();
+    });
+    EXPECT_EQ(swappedAndDropped.get(), replacement.get());
+  }
+  auto next = std::make_shared<ProvidingListener>();
+  slot.Set(next);
+  const auto droppedOnly = Peer::BorrowAfterSecondLook(slot, [&] { next.reset(); });
+  EXPECT_FALSE(droppedOnly) << "no swap: the host dropped the listener that is set";
 }
 
 TEST(SharedReaderRecordsTest, ReaderFindsARecordWhenEveryRecordOfTheFirstChunkIsHeld) {

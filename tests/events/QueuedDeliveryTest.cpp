@@ -422,5 +422,42 @@ TEST_F(QueuedDeliveryTest, AHostThatNeverDispatchesStaysAtTheCap) {
   EXPECT_EQ(result.dropped, 64U * 100U - 50U);
 }
 
+// Engine threads push to the QueuedListener's queue without an owning reference
+// of it; dropping it releases the target at once, and the manager's next
+// SetListener frees the queue.
+TEST_F(QueuedDeliveryTest, AHostDroppingItsQueuedListenerWhileEngineThreadsFireReleasesTheTargetAtOnce) {
+  auto target = std::make_shared<CountingListener>();
+  auto queued = std::make_shared<QueuedListener>(target, QueuedListener::Capacity{256, 1 << 16});
+  const std::weak_ptr<tessaro::lumo::RtcMediaEventListener> queue =
+      static_cast<const tessaro::lumo::internal::SinkProvider&>(*queued).Sink();
+  manager->SetListener(queued);
+
+  Gate firing;
+  std::vector<std::thread> engine;
+  for (int t = 0; t < 64; ++t) {
+    engine.emplace_back([&, t] {
+      Fire(t);
+      if (t == 0) {
+        firing.Open();
+      }
+      for (int k = 1; k < 200; ++k) {
+        Fire(t * 200 + k);
+      }
+    });
+  }
+  firing.Wait();
+  const int delivered = queued->Dispatch(1000, kNoWait).delivered;
+  EXPECT_GE(delivered, 1);
+  queued.reset();
+  EXPECT_EQ(target.use_count(), 1) << "the target is released with the QueuedListener";
+  for (std::thread& thread : engine) {
+    thread.join();
+  }
+  EXPECT_EQ(static_cast<int>(target->Values().size()), delivered) << "nothing reaches the target afterwards";
+  EXPECT_FALSE(queue.expired()) << "the manager holds the queue until its next SetListener";
+  manager->SetListener(host);
+  EXPECT_TRUE(queue.expired());
+}
+
 }  // namespace
 }  // namespace lumo_test

@@ -22,6 +22,10 @@
 #                                   tests/package/readme/ReadmeQueuedC.c by c-pkg-config.sh's
 #                                   lines and run: the join's answer on the dispatching thread
 #   queued-cpp.inc                  the same in C++, inside tests/package/readme/ReadmeQueued.cpp
+#   brokered-c.inc                  the brokered C fragment, compiled inside
+#                                   tests/package/readme/ReadmeBrokered.c with pkg-config
+#                                   lumo_media_remote's flags and the test kit's remote control,
+#                                   and run: the broker killed, on_lost heard, a new broker serves
 #   python-session.txt              "$ COMMAND" and its output: COMMAND is run from the clone
 #                                   with P=$HOME/lumo, and its output, the prefix written $P,
 #                                   must be the block's other lines
@@ -39,7 +43,7 @@ readme=$(realpath "${2:-$(dirname "${BASH_SOURCE[0]}")/../../README.md}")
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 snippets=$work/snippets
 expected=(first_host.cpp CMakeLists.txt first-host.sh first-host.out plain-install.sh c-session.inc
-  c-pkg-config.sh dlopen.inc queued-c.inc queued-cpp.inc python-session.txt)
+  c-pkg-config.sh dlopen.inc queued-c.inc queued-cpp.inc brokered-c.inc python-session.txt)
 
 fail() {
   echo "readme-snippets: $*" >&2
@@ -127,7 +131,8 @@ check_plain_install() {
   mkdir -p "$home"
   (HOME=$home bash -euo pipefail "$snippets/plain-install.sh") || fail "the ordinary CMake build and install failed"
   for file in lib/cmake/LumoMedia/LumoMediaConfig.cmake lib/cmake/LumoMedia/LumoMediaTestkitTargets.cmake \
-    lib/liblumo_media.so.1 lib/lumo_media/testkit/libOrvoRTCSdk.so; do
+    lib/liblumo_media.so.1 lib/lumo_media/testkit/libOrvoRTCSdk.so lib/liblumo_media_remote.so lib/lumo_media_broker \
+    lib/lumo_media/testkit/liblumo_sim_control_remote.so; do
     [[ -e "$home/lumo/$file" ]] || fail "the ordinary CMake install left no $file"
   done
   echo "readme-snippets: the ordinary CMake build installs the package and its test kit"
@@ -179,6 +184,23 @@ check_queued() {
   echo "readme-snippets: the queued-delivery fragments build as written and deliver on the host's thread"
 }
 
+# The brokered fragment inside a complete host, linked against the installed client
+# and the test kit's control of the stand-in inside the broker, and run.
+check_brokered() {
+  local prefix=$1 folder=$work/brokered testkit
+  mkdir -p "$folder"
+  cp tests/package/readme/ReadmeBrokered.c "$folder/host.c"
+  cp "$snippets/brokered-c.inc" "$folder/readme_brokered.inc"
+  testkit=$(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --variable=testkitdir lumo_media_testkit)
+  # shellcheck disable=SC2046 # pkg-config prints one word per flag
+  cc -std=c99 -Wall -Wextra -Wpedantic -Werror $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" \
+    pkg-config --cflags lumo_media_remote) "$folder/host.c" -o "$folder/host" \
+    $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --libs lumo_media_remote) -Wl,-rpath,"$prefix/lib" \
+    -L"$testkit" -llumo_sim_control_remote -Wl,-rpath,"$testkit" -pthread
+  "$folder/host" || fail "the brokered C fragment's session failed"
+  echo "readme-snippets: the brokered fragment builds as written and survives the broker's loss"
+}
+
 # The Python session's command, run as written; its output must be the README's.
 check_python() {
   local prefix=$1 command output
@@ -201,5 +223,6 @@ check_plain_install
 check_c_session "$work/home/lumo"
 check_dlopen "$work/home/lumo"
 check_queued "$work/home/lumo"
+check_brokered "$work/home/lumo"
 check_python "$work/home/lumo"
 echo "readme-snippets: every snippet of $readme builds and runs as written"

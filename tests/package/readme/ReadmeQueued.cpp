@@ -7,7 +7,9 @@
 // This file supplies what the fragment calls the host's own: manager and
 // myListener. After the fragment it starts the engine, joins, sleeps in poll() on the fragment's
 // descriptor and dispatches; it passes when the join's answer arrived once, on
-// this thread, with 0 for queued-room.
+// this thread, with 0 for queued-room, and when the installed library held the
+// QueuedListener's queue itself (so each event took no owning reference of the
+// QueuedListener) until its next SetListener.
 #include <poll.h>
 #include <unistd.h>
 
@@ -46,8 +48,10 @@ int main() {
   simengine::SetBehaviour(true);
   tessaro::lumo::RtcManager* manager = CreateInstance();
   auto myListener = std::make_shared<JoinListener>();
+  std::weak_ptr<tessaro::lumo::RtcMediaEventListener> queue;
   {
 #include "readme_queued.inc"
+    queue = static_cast<const tessaro::lumo::internal::SinkProvider&>(*queued).Sink();
     manager->Init("logs", 2);
     tessaro::lumo::JoinInfo info;
     info.textC = "queued-room";
@@ -59,10 +63,12 @@ int main() {
     close(fd);
   }
   simengine::StopEngineThreads();
+  const bool heldByManager = !queue.expired();
   manager->SetListener(nullptr);
+  const bool freedBySetListener = queue.expired();
   ReleaseInstance(manager);
-  const bool passed = myListener->calls == 1 && myListener->onHostThread && myListener->result == 0 &&
-                      myListener->channel == "queued-room";
+  const bool passed = heldByManager && freedBySetListener && myListener->calls == 1 && myListener->onHostThread &&
+                      myListener->result == 0 && myListener->channel == "queued-room";
   std::printf("readme queued C++ session: %s\n",
               passed ? "passed (the listener ran on the dispatching thread)" : "failed");
   return passed ? 0 : 1;
