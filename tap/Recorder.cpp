@@ -1,5 +1,6 @@
 #include "tap/Recorder.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -9,14 +10,59 @@
 #include <fstream>
 #include <system_error>
 
+#if defined(__i386__) || defined(__x86_64__)
+#include <x86intrin.h>
+#endif
+
 #include "tap/Vendor.h"
 
 namespace tap {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-const Clock::time_point theStart = Clock::now();
+
+std::uint64_t SteadyNanos() {
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count());
+}
+
+// An instant on both clocks: the stamps' counter and the steady clock.
+struct Anchor {
+  std::uint64_t ticks;
+  std::uint64_t nanos;
+};
+Anchor AnchorNow() {
+  const std::uint64_t nanos = SteadyNanos();
+  return {Ticks(), nanos};
+}
+// When the tap was loaded: the transcript's time 0.
+const Anchor theStart = AnchorNow();
 std::atomic<int> theThreads{0};
+
+// Each entry in a buffer: this head, then its payload, padded to the head's alignment.
+struct EntryHead {
+  std::uint64_t ticks;
+  Recorder::Format format;
+  std::uint32_t thread;
+  std::uint32_t size;  // of the payload
+};
+constexpr std::size_t Padded(std::size_t size) {
+  return (size + alignof(EntryHead) - 1) / alignof(EntryHead) * alignof(EntryHead);
+}
+constexpr std::size_t EntryBytes(std::size_t payloadSize) { return sizeof(EntryHead) + Padded(payloadSize); }
+
+// A whole line recorded by Append: its text is the payload.
+void FormatWholeLine(std::string& out, std::uint64_t /*micros*/, int /*thread*/, const std::byte* payload) {
+  out.append(payload::Reader(payload).Get<std::string_view>());
+}
+
+// A note: "!! <text>".
+void FormatNote(std::string& out, std::uint64_t micros, int thread, const std::byte* payload) {
+  simengine::transcript::LineBuilder line;
+  Recorder::Begin(line, micros, thread);
+  line.Add("!! ").Add(payload::Reader(payload).Get<std::string_view>());
+  out.append(line.view());
+}
 
 // How often the writer looks at the buffer when nobody wakes it.
 constexpr auto kWriterPeriod = std::chrono::milliseconds(20);
@@ -67,9 +113,12 @@ Settings ReadSettings(const std::string& settingsFile, Environment environment) 
   return settings;
 }
 
-std::uint64_t Micros() {
-  return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - theStart).count());
+std::uint64_t Ticks() {
+#if defined(__i386__) || defined(__x86_64__)
+  return __rdtsc();
+#else
+  return SteadyNanos();
+#endif
 }
 
 int ThreadNumber() {
@@ -97,8 +146,10 @@ Recorder::Recorder(Settings settings) : settings_(std::move(settings)) {
                  settings_.transcript.c_str(), reason.c_str());
     return;
   }
-  buffer_.resize(settings_.bufferBytes);
-  outgoing_.resize(settings_.bufferBytes);
+  for (Shard& shard : shards_) {
+    shard.buffer.resize(settings_.bufferBytes / kShards);
+    shard.outgoing.resize(settings_.bufferBytes / kShards);
+  }
   writer_ = std::thread([this] { Run(); });
   on_ = true;
 }
@@ -122,38 +173,32 @@ void Recorder::Finish() {
   }
 }
 
-void Recorder::Begin(simengine::transcript::LineBuilder& line, std::uint64_t micros) {
-  line.Unsigned(micros).Add(" t").Int(ThreadNumber()).Add(' ');
+void Recorder::Begin(simengine::transcript::LineBuilder& line, std::uint64_t micros, int thread) {
+  line.Unsigned(micros).Add(" t").Int(thread).Add(' ');
 }
 
-void Recorder::Append(std::string_view line) {
-  if (!on_) {
-    return;
+std::byte* Recorder::Reserve(Shard& shard, std::uint64_t ticks, Format format, std::size_t size) {
+  const std::size_t capacity = shard.buffer.size();
+  const std::size_t bytes = EntryBytes(size);
+  if (shard.size + bytes > capacity) {
+    ++shard.dropped;
+    return nullptr;
   }
-  bool wake = false;
-  {
-    std::lock_guard lock(mutex_);
-    const std::size_t capacity = buffer_.size();
-    if (size_ + line.size() + 1 > capacity) {
-      ++dropped_;
-      return;
-    }
-    std::memcpy(buffer_.data() + size_, line.data(), line.size());
-    buffer_[size_ + line.size()] = '\n';
-    wake = size_ <= capacity / 2 && size_ + line.size() + 1 > capacity / 2;
-    size_ += line.size() + 1;
-  }
-  if (wake) {
+  const EntryHead head{ticks, format, static_cast<std::uint32_t>(ThreadNumber()), static_cast<std::uint32_t>(size)};
+  std::byte* at = shard.buffer.data() + shard.size;
+  std::memcpy(at, &head, sizeof head);
+  if (shard.size <= capacity / 2 && shard.size + bytes > capacity / 2) {
     wake_.notify_one();
   }
+  shard.size += bytes;
+  return at + sizeof head;
 }
+
+void Recorder::Append(std::string_view line) { Record(Ticks(), &FormatWholeLine, payload::Capture(line)); }
 
 void Recorder::Note(std::string_view text) {
   std::fprintf(stderr, "lumo tap: %.*s\n", static_cast<int>(text.size()), text.data());
-  simengine::transcript::LineBuilder line;
-  Begin(line, Micros());
-  line.Add("!! ").Add(text);
-  Append(line.view());
+  Record(Ticks(), &FormatNote, payload::Capture(text));
 }
 
 void Recorder::Flush() {
@@ -163,8 +208,12 @@ void Recorder::Flush() {
 }
 
 std::uint64_t Recorder::dropped() const {
-  std::lock_guard lock(mutex_);
-  return dropped_;
+  std::uint64_t dropped = 0;
+  for (const Shard& shard : shards_) {
+    std::lock_guard lock(shard.mutex);
+    dropped += shard.dropped;
+  }
+  return dropped;
 }
 
 void Recorder::Run() {
@@ -182,26 +231,57 @@ void Recorder::Run() {
 
 void Recorder::WriteOut() {
   std::lock_guard file(fileMutex_);  // one writer at a time, lines in order; taken first
-  std::uint64_t newlyDropped = 0;
-  std::size_t outgoingSize = 0;
-  {
-    std::lock_guard lock(mutex_);
-    std::swap(buffer_, outgoing_);  // the lines taken out; appending goes on in the other buffer
-    outgoingSize = size_;
-    size_ = 0;
-    newlyDropped = dropped_ - droppedNoted_;
-    droppedNoted_ = dropped_;
+  std::uint64_t dropped = 0;
+  for (Shard& shard : shards_) {
+    std::lock_guard lock(shard.mutex);
+    std::swap(shard.buffer, shard.outgoing);  // the entries taken out; recording goes on in the other buffer
+    shard.outgoingSize = shard.size;
+    shard.size = 0;
+    dropped += shard.dropped;
   }
-  Write(outgoing_.data(), outgoingSize);
+  const std::uint64_t newlyDropped = dropped - droppedNoted_;
+  droppedNoted_ = dropped;
+  // After the entries were taken: every stamp they hold is older than the anchor.
+  const Anchor anchor = AnchorNow();
+  anchorTicks_ = anchor.ticks;
+  anchorNanos_ = anchor.nanos;
+
+  taken_.clear();
+  for (const Shard& shard : shards_) {
+    for (std::size_t at = 0; at < shard.outgoingSize;) {
+      EntryHead head{};
+      std::memcpy(&head, shard.outgoing.data() + at, sizeof head);
+      taken_.push_back({head.ticks, shard.outgoing.data() + at});
+      at += EntryBytes(head.size);
+    }
+  }
+  std::stable_sort(taken_.begin(), taken_.end(), [](const Taken& a, const Taken& b) { return a.ticks < b.ticks; });
+  lines_.clear();
+  for (const Taken& taken : taken_) {
+    EntryHead head{};
+    std::memcpy(&head, taken.entry, sizeof head);
+    head.format(lines_, MicrosOf(head.ticks), static_cast<int>(head.thread), taken.entry + sizeof head);
+    lines_ += '\n';
+  }
+  Write(lines_.data(), lines_.size());
   if (newlyDropped != 0) {
     simengine::transcript::LineBuilder line;
-    Begin(line, Micros());
+    Begin(line, MicrosOf(anchor.ticks), ThreadNumber());
     line.Add("!! tap dropped ").Unsigned(newlyDropped).Add(" lines here: its buffer was full\n");
     Write(line.view().data(), line.view().size());
   }
   if (file_ != nullptr) {
     std::fflush(file_);
   }
+}
+
+std::uint64_t Recorder::MicrosOf(std::uint64_t ticks) const {
+  if (ticks <= theStart.ticks || anchorTicks_ <= theStart.ticks) {
+    return 0;
+  }
+  const double nanosPerTick =
+      static_cast<double>(anchorNanos_ - theStart.nanos) / static_cast<double>(anchorTicks_ - theStart.ticks);
+  return static_cast<std::uint64_t>(static_cast<double>(ticks - theStart.ticks) * nanosPerTick / 1000.0);
 }
 
 void Recorder::Write(const char* data, std::size_t size) {

@@ -5,6 +5,7 @@
 // vendor's base constructor installs.
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "engine/OrvoEngineEventListener.h"
 #include "simengine/Format.h"
 #include "simengine/TranscriptFormat.h"
+#include "tap/EventRecord.h"
 #include "tap/Recorder.h"
 #include "tap/TapListener.h"
 #include "tap/TapObjects.h"
@@ -73,16 +75,19 @@ std::size_t SlotOf(Member member) {
   return static_cast<std::size_t>(representation.pointer - 1) / sizeof(void*);
 }
 
-// Writes the arguments as events are written.
+// Records the arguments as events are recorded.
 struct PutArguments {};
 
 template <typename... Values>
-void PutInto(LineBuilder& line, PutArguments /*tag*/, const Values&... values) {
-  simengine::transcript::PutAll(line, values...);
+void RecordInto(tap::Recorder& recorder, const tap::EventHead& head, PutArguments /*tag*/, const Values&... values) {
+  tap::RecordEvent(recorder, tap::Ticks(), head, values...);
 }
 template <typename Writer, typename... Values>
-void PutInto(LineBuilder& line, Writer writer, const Values&... /*values*/) {
-  writer(line);
+void RecordInto(tap::Recorder& recorder, const tap::EventHead& head, Writer writer, const Values&... /*values*/) {
+  const std::uint64_t ticks = tap::Ticks();
+  LineBuilder body;
+  writer(body);
+  tap::RecordEventBody(recorder, ticks, head, body.view());
 }
 
 // A default callback: recorded as the base's operation, then run by the vendor's own.
@@ -91,11 +96,7 @@ void BaseDefault(OrvoEngineEventListener* self, void (OrvoEngineEventListener::*
                  std::string_view name, Writer writer, Values&&... values) {
   tap::Recorder& recorder = tap::Recorder::Get();
   if (recorder.on()) {
-    LineBuilder line;
-    tap::Recorder::Begin(line, tap::Micros());
-    line.Add("OrvoEngineEventListener::").Add(name).Add('(');
-    PutInto(line, writer, values...);
-    recorder.Append(line.Add(')').view());
+    RecordInto(recorder, {"OrvoEngineEventListener", 0, "::", name}, writer, values...);
   }
   void** vtable = theVendorBaseVtable.load();
   if (vtable != nullptr) {

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "tap/EventRecord.h"
+
 namespace tap {
 namespace {
 
@@ -23,19 +25,13 @@ ListenerRelay* NewRelay(int number) {
 
 ListenerRelay::ListenerRelay(int number) : number_(number) {}
 
-void ListenerRelay::Start(LineBuilder& line, std::string_view name) const {
-  Recorder::Begin(line, Micros());
-  line.Add("listener").Int(number_).Add('.').Add(name).Add('(');
-}
+EventHead ListenerRelay::Head(std::string_view name) const { return {"listener", number_, ".", name}; }
 
 template <typename... Params, typename... Args>
 void ListenerRelay::Relay(void (L::*member)(Params...), std::string_view name, Args&&... args) {
   Recorder& recorder = Recorder::Get();
   if (recorder.on()) {
-    LineBuilder line;
-    Start(line, name);
-    simengine::transcript::PutAll(line, args...);
-    recorder.Append(line.Add(')').view());
+    RecordEvent(recorder, Ticks(), Head(name), args...);
   }
   if (L* target = target_.load()) {
     (target->*member)(std::forward<Args>(args)...);
@@ -45,9 +41,7 @@ void ListenerRelay::Relay(void (L::*member)(Params...), std::string_view name, A
 void* ListenerRelay::DeletingDestructorSlot(unsigned flags) {
   Recorder& recorder = Recorder::Get();
   if (recorder.on()) {
-    LineBuilder line;
-    Start(line, "DeletingDestructorSlot");
-    recorder.Append(line.Unsigned(flags).Add(')').view());
+    RecordEvent(recorder, Ticks(), Head("DeletingDestructorSlot"), flags);
   }
   L* target = target_.exchange(nullptr);
   return target != nullptr ? target->DeletingDestructorSlot(flags) : nullptr;
@@ -56,10 +50,9 @@ void* ListenerRelay::DeletingDestructorSlot(unsigned flags) {
 void ListenerRelay::OnEntryListEvent(const OrvoRTCSdk::EngineEventEntry* entries, int count, int a) {
   Recorder& recorder = Recorder::Get();
   if (recorder.on()) {
-    LineBuilder line;
-    Start(line, "OnEntryListEvent");
-    simengine::transcript::PutEntries(line, entries, count);
-    recorder.Append(line.Add(", ").Int(count).Add(", ").Int(a).Add(')').view());
+    LineBuilder body;
+    simengine::transcript::PutEntries(body, entries, count);
+    RecordEventBody(recorder, Ticks(), Head("OnEntryListEvent"), body.Add(", ").Int(count).Add(", ").Int(a).view());
   }
   if (L* target = target_.load()) {
     target->OnEntryListEvent(entries, count, a);
@@ -69,10 +62,9 @@ void ListenerRelay::OnEntryListEvent(const OrvoRTCSdk::EngineEventEntry* entries
 void ListenerRelay::OnMediaExtensionMsgReceived(const char* userId, unsigned char* data, unsigned int length) {
   Recorder& recorder = Recorder::Get();
   if (recorder.on()) {
-    LineBuilder line;
-    Start(line, "OnMediaExtensionMsgReceived");
-    line.Quoted(userId).Add(", ").Bytes(data, length);
-    recorder.Append(line.Add(", ").Unsigned(length).Add(')').view());
+    LineBuilder body;
+    body.Quoted(userId).Add(", ").Bytes(data, length).Add(", ").Unsigned(length);
+    RecordEventBody(recorder, Ticks(), Head("OnMediaExtensionMsgReceived"), body.view());
   }
   if (L* target = target_.load()) {
     target->OnMediaExtensionMsgReceived(userId, data, length);

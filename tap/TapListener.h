@@ -3,7 +3,8 @@
 // `listener<N>` (the listener of engine<N>) and passed on unchanged to the
 // listener lumo_media registered, on the engine's thread.
 //
-// Recording an event whose texts fit a line allocates nothing.
+// Recording an event allocates nothing: its values are captured raw and the
+// tap's writer thread formats them (tap/EventRecord.h).
 //
 // THREADS. The target is an atomic pointer: SetTarget may run at any time; a
 // callback passes to the target it loads. Withdrawing a registration has the
@@ -15,6 +16,7 @@
 
 #include "engine/OrvoEngineEventListener.h"
 #include "simengine/TranscriptFormat.h"
+#include "tap/EventRecord.h"
 #include "tap/Recorder.h"
 
 namespace tap {
@@ -125,8 +127,8 @@ class ListenerRelay final : public OrvoRTCSdk::OrvoEngineEventListener {
   // Records "listener<N>.<name>(<arguments>)" and passes the call to the target.
   template <typename... Params, typename... Args>
   void Relay(void (OrvoRTCSdk::OrvoEngineEventListener::*member)(Params...), std::string_view name, Args&&... args);
-  // Records the line begun in `line` by Start().
-  void Start(simengine::transcript::LineBuilder& line, std::string_view name) const;
+  // The event's object and name in the transcript: listener<N>.<name>.
+  EventHead Head(std::string_view name) const;
 
   const int number_;
   std::atomic<OrvoRTCSdk::OrvoEngineEventListener*> target_{nullptr};

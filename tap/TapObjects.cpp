@@ -1,6 +1,8 @@
 #include "tap/TapObjects.h"
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,6 +17,18 @@
 #include "tap/Recorder.h"
 
 namespace tap {
+
+void AppendCall(std::string& out, std::uint64_t micros, int thread, std::string_view object, std::string_view separator,
+                std::string_view operation, std::string_view arguments, std::string_view outcome,
+                std::string_view answer) {
+  out.append(std::to_string(micros)).append(" t").append(std::to_string(thread)).append(" ");
+  out.append(object).append(separator).append(operation).append("(").append(arguments).append(")");
+  out.append(outcome);
+  if (!answer.empty()) {
+    out.append(" = ").append(answer);
+  }
+}
+
 namespace {
 
 using simengine::detail::Args;
@@ -27,16 +41,15 @@ std::map<std::string, int, std::less<>> theCounters;  // guarded by theNamesMute
 std::mutex theEnginesMutex;
 std::vector<OrvoRTCSdk::OrvoEngine*> theEngines;  // guarded by theEnginesMutex; never freed
 
-void WriteLine(unsigned long long micros, std::string_view object, std::string_view separator,
-               std::string_view operation, std::string_view arguments, std::string_view outcome,
-               std::string_view answer) {
-  std::string line = std::to_string(micros) + " t" + std::to_string(ThreadNumber()) + " ";
-  line.append(object).append(separator).append(operation).append("(").append(arguments).append(")");
-  line.append(outcome);
-  if (!answer.empty()) {
-    line.append(" = ").append(answer);
-  }
-  Recorder::Get().Append(line);
+// A call recorded with its texts formatted.
+void FormatCall(std::string& out, std::uint64_t micros, int thread, const std::byte* bytes) {
+  payload::Reader reader(bytes);
+  const auto object = reader.Get<std::string_view>();
+  const auto separator = reader.Get<payload::Literal>().view();
+  const auto operation = reader.Get<std::string_view>();
+  const auto arguments = reader.Get<std::string_view>();
+  const auto outcome = reader.Get<std::string_view>();
+  AppendCall(out, micros, thread, object, separator, operation, arguments, outcome, reader.Get<std::string_view>());
 }
 
 std::string OutcomeOf(const std::string& name, const void* object) {
@@ -282,7 +295,8 @@ class EngineTap final : public OrvoRTCSdk::OrvoEngine {
   int SetVideoEncoding(const OrvoRTCSdk::EngineEncodingInfo& encoding) override {
     const CallRecord record;
     const int answer = vendor_->SetVideoEncoding(encoding);
-    return Answered(record, name_, "SetVideoEncoding", CallRecord::On() ? Decode(encoding) : "", answer);
+    record.WriteAnswer(name_, "SetVideoEncoding", answer, encoding);
+    return answer;
   }
   int EnterChannel(const OrvoRTCSdk::EngineJoinInfo& info, const char* channel) override {
     const CallRecord record;
@@ -296,7 +310,8 @@ class EngineTap final : public OrvoRTCSdk::OrvoEngine {
   int SetupLocalView(OrvoRTCSdk::EngineViewInfo view, OrvoRTCSdk::OrvoEngineVideoTrack track) override {
     const CallRecord record;
     const int answer = vendor_->SetupLocalView(view, track);
-    return Answered(record, name_, "SetupLocalView", CallRecord::On() ? Decode(view) + ", " + Args(track) : "", answer);
+    record.WriteAnswer(name_, "SetupLocalView", answer, view, track);
+    return answer;
   }
   int BeginPreview() override { return Int(&OrvoEngine::BeginPreview, "BeginPreview"); }
   int EndPreview() override { return Int(&OrvoEngine::EndPreview, "EndPreview"); }
@@ -346,7 +361,8 @@ class EngineTap final : public OrvoRTCSdk::OrvoEngine {
   int Int(int (OrvoEngine::*operation)(Params...), std::string_view name, Values... values) {
     const CallRecord record;
     const int answer = (vendor_->*operation)(values...);
-    return Answered(record, name_, name, CallRecord::On() ? Args(values...) : "", answer);
+    record.WriteAnswer(name_, name, answer, values...);
+    return answer;
   }
 
   OrvoRTCSdk::OrvoEngine* const vendor_;
@@ -356,22 +372,25 @@ class EngineTap final : public OrvoRTCSdk::OrvoEngine {
 
 }  // namespace
 
-CallRecord::CallRecord() : micros_(On() ? Micros() : 0) {}
+CallRecord::CallRecord() : ticks_(On() ? Ticks() : 0) {}
 
 bool CallRecord::On() { return Recorder::Get().on(); }
 
 void CallRecord::Write(std::string_view object, std::string_view operation, std::string_view arguments,
                        std::string_view outcome, std::string_view answer) const {
-  if (On()) {
-    WriteLine(micros_, object, ".", operation, arguments, outcome, answer);
-  }
+  Record(object, ".", operation, arguments, outcome, answer);
 }
 
 void CallRecord::WriteStatic(std::string_view object, std::string_view operation, std::string_view arguments,
                              std::string_view outcome, std::string_view answer) const {
-  if (On()) {
-    WriteLine(micros_, object, "::", operation, arguments, outcome, answer);
-  }
+  Record(object, "::", operation, arguments, outcome, answer);
+}
+
+void CallRecord::Record(std::string_view object, payload::Literal separator, std::string_view operation,
+                        std::string_view arguments, std::string_view outcome, std::string_view answer) const {
+  using payload::Capture;
+  Recorder::Get().Record(ticks_, &FormatCall, Capture(object), Capture(separator), Capture(operation),
+                         Capture(arguments), Capture(outcome), Capture(answer));
 }
 
 std::string NextName(const char* prefix) {

@@ -145,6 +145,27 @@ class Relay final : public OrvoEngineEventListener {
 
   void SetTarget(OrvoEngineEventListener* target) { target_ = target; }
 
+  // The engine deleting its listener through its one destructor slot: recorded,
+  // then passed with its flags to the target's own slot, the target given up.
+  // The relay itself stays: the vendor may still hold it.
+  void* PassDeletion(unsigned flags) {
+    if (Recording()) {
+      Line line;
+      line.Add("listener%d.DeletingDestructorSlot(%u)", number_, flags).Commit();
+    }
+    OrvoEngineEventListener* target = nullptr;
+    {
+      simengine::msvc::Locked locked;
+      target = target_;
+      target_ = nullptr;
+    }
+    if (target == nullptr) {
+      return nullptr;
+    }
+    using Deleting = void*(__thiscall*)(OrvoEngineEventListener*, unsigned);
+    return reinterpret_cast<Deleting>((*reinterpret_cast<void***>(target))[0])(target, flags);
+  }
+
   void OnJoinChannelResult(int result, const char* channel, int elapsed) override {
     Pass(&L::OnJoinChannelResult, "OnJoinChannelResult", PutArguments{}, result, channel, elapsed);
   }
@@ -381,11 +402,28 @@ class Relay final : public OrvoEngineEventListener {
 
 bool theMakingRelay = false;  // under the lock: the base constructor skips the vendor's
 
+// The relays' vftable: their class's own but for slot 0, the scalar deleting
+// destructor, which the compiler makes (destroy, then free if flags bit 0) and
+// which here passes the deletion on instead. Filled by the first Make.
+constexpr int kListenerSlots = 70;  // the destructor and the 69 callbacks
+void* theRelayVftable[kListenerSlots] = {};
+
+// Slot 0's convention: __thiscall, the relay in ecx and the flags on the stack.
+void* __thiscall RelayDeletingDestructor(Relay* relay, unsigned flags) { return relay->PassDeletion(flags); }
+
 Relay* Relay::Make(int number) {
   simengine::msvc::Locked locked;
   theMakingRelay = true;
   Relay* relay = new Relay(number);
   theMakingRelay = false;
+  void**& vftable = *reinterpret_cast<void***>(relay);
+  if (theRelayVftable[0] == nullptr) {
+    for (int slot = 1; slot < kListenerSlots; ++slot) {
+      theRelayVftable[slot] = vftable[slot];
+    }
+    theRelayVftable[0] = reinterpret_cast<void*>(&RelayDeletingDestructor);
+  }
+  vftable = theRelayVftable;
   return relay;
 }
 

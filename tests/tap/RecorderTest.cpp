@@ -1,6 +1,7 @@
 // The tap's recorder: every line appended is written once or counted as
 // dropped, the file is complete when the recorder ends, it rotates at its cap,
-// and an unwritable folder turns recording off.
+// an unwritable folder turns recording off, lines come out in the order of their
+// stamps, and an event recorded raw reads as the line formatted at once.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -13,6 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "engine/OrvoTypes.h"
+#include "simengine/TranscriptFormat.h"
+#include "tap/EventRecord.h"
 #include "tap/Recorder.h"
 
 namespace {
@@ -164,6 +168,104 @@ TEST_F(RecorderTest, SettingsComeFromTheFileAndTheEnvironmentOverIt) {
   read = tap::ReadSettings((folder / "none.ini").string(), FromTheEnvironment);
   EXPECT_EQ(read.transcript, "");
   EXPECT_FALSE(read.clearTexts);
+}
+
+// Entries stamped out of order, from this thread and from others, come out in
+// the order of their stamps.
+TEST_F(RecorderTest, LinesComeOutInTheOrderOfTheirStamps) {
+  std::vector<std::string> lines;
+  {
+    tap::Recorder recorder(settings);
+    const std::uint64_t start = tap::Ticks();
+    const auto record = [&recorder, start](std::uint64_t offset) {
+      recorder.Record(
+          start + offset,
+          [](std::string& out, std::uint64_t, int, const std::byte* payload) {
+            out += "line " + std::to_string(tap::payload::Reader(payload).Get<std::uint64_t>());
+          },
+          tap::payload::Capture(offset));
+    };
+    record(30);
+    std::thread([&record] { record(10); }).join();
+    record(40);
+    std::thread([&record] { record(20); }).join();
+    recorder.Flush();
+    lines = LinesOf(settings.transcript);
+  }
+  EXPECT_THAT(
+      lines, ::testing::ElementsAre(StartsWith("# lumo-tap transcript 1"), "line 10", "line 20", "line 30", "line 40"));
+}
+
+// One thread's lines, stamped one after the other, carry times that never go back.
+TEST_F(RecorderTest, TimesOfOneThreadNeverGoBack) {
+  {
+    tap::Recorder recorder(settings);
+    for (int i = 0; i < 2000; ++i) {
+      tap::RecordEvent(recorder, tap::Ticks(), {"listener", 1, ".", "OnSignalEventA"});
+      if (i % 500 == 0) {
+        recorder.Flush();  // a new anchor of the clocks now and then
+      }
+    }
+  }
+  std::uint64_t last = 0;
+  int seen = 0;
+  for (const std::string& line : LinesOf(settings.transcript)) {
+    if (line.ends_with(" listener1.OnSignalEventA()")) {
+      const std::uint64_t micros = std::stoull(line);
+      EXPECT_GE(micros, last) << line;
+      last = micros;
+      ++seen;
+    }
+  }
+  EXPECT_EQ(seen, 2000);
+}
+
+// An event's values recorded raw, read back by the writer, give the line the
+// same values give formatted at once: plain values, texts (null, empty, to be
+// escaped, longer than a line) and a record formatted on the calling thread.
+TEST_F(RecorderTest, AnEventRecordedRawReadsAsItsLineFormattedAtOnce) {
+  using simengine::transcript::LineBuilder;
+  const std::string longText(LineBuilder::kCapacity + 100, 'y');
+  OrvoRTCSdk::OrvoEngineStats stats{};
+  stats.duration = 7;
+  std::vector<std::string> expected;
+  const auto expect = [&expected](int number, std::string_view name, const auto&... values) {
+    LineBuilder line;
+    line.Add("listener").Int(number).Add('.').Add(name).Add('(');
+    simengine::transcript::PutAll(line, values...);
+    expected.emplace_back(line.Add(')').view());
+  };
+  {
+    tap::Recorder recorder(settings);
+    const auto record = [&recorder, &expect](int number, std::string_view name, const auto&... values) {
+      tap::RecordEvent(recorder, tap::Ticks(), {"listener", number, ".", name}, values...);
+      expect(number, name, values...);
+    };
+    record(1, "OnSignalEventA");
+    record(2, "OnUserVideoEnabled", "user \"1\"\n", true);
+    record(1, "OnTextEvent", static_cast<const char*>(nullptr));
+    record(1, "OnTextEvent", "");
+    record(3, "OnUpdateRoleNotify", OrvoRTCSdk::OrvoEngineClientRole{},
+           static_cast<OrvoRTCSdk::OrvoEngineClientRole>(2));
+    record(1, "DeletingDestructorSlot", 1u);
+    record(1, "OnSnapshotComplete", "u", 0, static_cast<void*>(&stats), -4, 5, false);
+    record(1, "OnTextEvent", longText.c_str());
+    record(1, "OnLeaveChannelResult", 0, stats);
+  }
+  std::vector<std::string> bodies;
+  for (const std::string& line : LinesOf(settings.transcript)) {
+    if (const auto at = line.find(" listener"); at != std::string::npos) {
+      bodies.push_back(line.substr(at + 1));
+    }
+  }
+  ASSERT_EQ(bodies.size(), expected.size());
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    // The recorded line holds the time and thread too: it is cut that much earlier.
+    EXPECT_EQ(bodies[i], expected[i].substr(0, bodies[i].size())) << i;
+    EXPECT_GE(bodies[i].size() + 32, std::min(expected[i].size(), LineBuilder::kCapacity)) << i;
+  }
+  EXPECT_EQ(bodies[0], "listener1.OnSignalEventA()");
+  EXPECT_EQ(bodies[2], "listener1.OnTextEvent(null)");
 }
 
 }  // namespace

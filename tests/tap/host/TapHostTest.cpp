@@ -141,10 +141,12 @@ TEST_F(TapHostTest, ASmallTextEventAllocatesNothingInTheTap) {
   }
   EXPECT_EQ(theAllocations - before, 0);
   EXPECT_EQ(listener.value, 99);
-  // The count sees the tap's allocations: recording a call allocates its line.
-  const long beforeCall = theAllocations;
-  engine->EngineCommandD();
-  EXPECT_GT(theAllocations - beforeCall, 0);
+  // The count sees the tap's allocations: wrapping a device manager allocates its wrapper.
+  void* manager = nullptr;
+  const long beforeWrap = theAllocations;
+  ASSERT_EQ(engine->QueryDeviceManager(OrvoRTCSdk::kAudioDeviceManagerKind, &manager), 0);
+  EXPECT_GT(theAllocations - beforeWrap, 0);
+  static_cast<OrvoRTCSdk::IOrvoEngineAudioDeviceManager*>(manager)->Release();
   engine->SetEngineEventListener(nullptr);
 }
 
