@@ -14,7 +14,9 @@
 #                          ($LUMO_WINE64_PREFIX, default ~/.wine-lumo-win64): the C interface's suites,
 #                          the C host's session and the kill test as 64-bit Windows hosts (preset
 #                          win64-client), the broker and lumo_media 32-bit beside them (preset win32),
-#                          then as 32-bit hosts (all but the two stress suites)
+#                          then as 32-bit hosts (all but the two stress suites); then the C host's
+#                          session as a 64-bit host with the broker on the Microsoft-ABI stand-in
+#                          (preset win32-msabi)
 #   ./dev.sh test-small [PRESET...]
 #                          the concurrency tests as a machine of one or two cores runs them: each
 #                          test binary of presets dev, linux32 and win32 (under wine; or of the
@@ -487,6 +489,36 @@ test_broker_wine() {
   # hosts ran through the same broker.
   "${WIN32_RUNNER[@]:0:4}" ctest --test-dir "$WIN32_BUILD_DIR" --output-on-failure --timeout 300 \
     -R '^remote\.' -E '^remote\.(Events|ListenerRule)$'
+  msabi_broker_session
+}
+
+MSABI_BROKER_DIR=build/win64-client/msabi-broker # the 64-bit host beside a broker on the Microsoft-ABI stand-in
+
+# The C host's session as a 64-bit host through the client, with the 32-bit broker
+# holding the shipped lumo_media.dll bound to the Microsoft-ABI stand-in (preset
+# win32-msabi) and the test kit control that passes the host's three engine
+# calls on to that stand-in. Runs in test_broker_wine's prefix.
+msabi_broker_session() {
+  cmake --preset win32-msabi
+  cmake --build --preset win32-msabi --target lumo_media lumo_media_c lumo_msvc_engine lumo_msabi_broker_control
+  local msabi=build/win32-msabi runtime
+  rm -rf "$MSABI_BROKER_DIR"
+  mkdir -p "$MSABI_BROKER_DIR"
+  cp -a "$WIN64_CLIENT_BIN_DIR"/{lumo_media_remote.dll,lumo_sim_control_remote.dll,remote_c_host.exe} \
+    "$WIN32_BUILD_DIR"/bin/lumo_media_broker.exe "$msabi"/bin/{lumo_media.dll,lumo_media_c.dll,OrvoRTCSdk.dll} \
+    "$msabi"/broker-control/lumo_sim_control.dll "$MSABI_BROKER_DIR"/
+  for runtime in libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll; do
+    cp -a "$(i686-w64-mingw32-g++-posix -print-file-name="$runtime")" "$MSABI_BROKER_DIR"/
+  done
+  local log=$MSABI_BROKER_DIR/session.log
+  (cd "$MSABI_BROKER_DIR" && WINEDEBUG=-all timeout 300 wine remote_c_host.exe lumo_media_remote.dll \
+    lumo_sim_control_remote.dll simc_set_behaviour simc_stop_engine_threads simc_take_trace) >"$log" 2>&1 || true
+  cat "$log"
+  # mic-1 is the Microsoft-ABI stand-in's own first device; the g++ stand-in's is audio-in-1.
+  if ! grep -q '^session passed' "$log" || ! grep -q 'recording device\[0\] = {"mic-1", "Microphone"}' "$log"; then
+    echo "dev.sh: test-broker-wine: the 64-bit host's session on the Microsoft-ABI stand-in did not pass" >&2
+    exit 1
+  fi
 }
 
 # The ABI of the host-facing types as the dev build's liblumo_media.so has it.
@@ -782,7 +814,7 @@ case "${1:-}" in
     ;;
   test-broker-wine)
     ensure_i386_architecture
-    ensure_packages "${WIN64_PACKAGES[@]}"
+    ensure_packages "${WIN64_PACKAGES[@]}" "${MSABI_PACKAGES[@]}"
     test_broker_wine
     ;;
   test-win32)

@@ -157,10 +157,48 @@ std::int32_t ProcessId() {
 #endif
 }
 
-// The test kit's operations, on the stand-in engine's control.
+// Whether the control offers the function that test kit operation `code` needs.
+bool Offers(const SimControl& sim, Operation code) {
+  switch (code) {
+    case Operation::kSimReset:
+      return sim.reset != nullptr;
+    case Operation::kSimTakeTrace:
+      return sim.take_trace != nullptr;
+    case Operation::kSimSetResult:
+      return sim.set_result != nullptr;
+    case Operation::kSimSetList:
+      return sim.set_list != nullptr;
+    case Operation::kSimSetListCount:
+      return sim.set_list_count != nullptr;
+    case Operation::kSimSetNullList:
+      return sim.set_null_list != nullptr;
+    case Operation::kSimSetActiveDevice:
+      return sim.set_active_device != nullptr;
+    case Operation::kSimSetNullCreate:
+      return sim.set_null_create != nullptr;
+    case Operation::kSimSetNullDeviceManager:
+      return sim.set_null_device_manager != nullptr;
+    case Operation::kSimSetBehaviour:
+      return sim.set_behaviour != nullptr;
+    case Operation::kSimStopEngineThreads:
+      return sim.stop_engine_threads != nullptr;
+    case Operation::kSimFormatPointer:
+      return sim.format_pointer != nullptr;
+    case Operation::kSimFormatText:
+      return sim.format_text != nullptr;
+    case Operation::kSimFireEvent:
+    case Operation::kSimFireEvents:
+      return sim.fire_event != nullptr;
+    default:
+      return true;
+  }
+}
+
+// The test kit's operations, on the stand-in engine's control. One that the
+// control lacks answers -1, as without a test kit.
 Message RunTestkit(const Message& c) {
   const SimControl* const sim = TheSimControl();
-  if (sim == nullptr) {
+  if (sim == nullptr || !Offers(*sim, static_cast<Operation>(c.code))) {
     Message absent = Answer(-1);
     absent.texts.assign(kOperationShapes[c.code].answer.texts, TextArgument{});
     return absent;

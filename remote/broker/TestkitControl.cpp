@@ -1,6 +1,7 @@
 #include "remote/broker/TestkitControl.h"
 
 #include <string>
+#include <type_traits>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -45,32 +46,34 @@ Library Load() {
 void* Find(Library library, const char* name) { return dlsym(library, name); }
 #endif
 
-template <typename Function>
-bool Resolve(Library library, const char* name, Function*& function) {
-  function = reinterpret_cast<Function*>(Find(library, name));
-  return function != nullptr;
-}
-
+// A function the library lacks stays null, and its operation answers as without a
+// test kit: the Microsoft-ABI stand-in's control offers only a few.
 const SimControl* LoadSimControl() {
   static SimControl control;
   Library library = Load();
   if (library == nullptr) {
     return nullptr;
   }
-  const bool complete =
-      Resolve(library, "simc_reset", control.reset) && Resolve(library, "simc_take_trace", control.take_trace) &&
-      Resolve(library, "simc_set_result", control.set_result) && Resolve(library, "simc_set_list", control.set_list) &&
-      Resolve(library, "simc_set_list_count", control.set_list_count) &&
-      Resolve(library, "simc_set_null_list", control.set_null_list) &&
-      Resolve(library, "simc_set_active_device", control.set_active_device) &&
-      Resolve(library, "simc_set_null_create", control.set_null_create) &&
-      Resolve(library, "simc_set_null_device_manager", control.set_null_device_manager) &&
-      Resolve(library, "simc_set_behaviour", control.set_behaviour) &&
-      Resolve(library, "simc_stop_engine_threads", control.stop_engine_threads) &&
-      Resolve(library, "simc_format_pointer", control.format_pointer) &&
-      Resolve(library, "simc_format_text", control.format_text) &&
-      Resolve(library, "simc_fire_event", control.fire_event);
-  return complete ? &control : nullptr;
+  int found = 0;
+  const auto resolve = [&](const char* name, auto*& function) {
+    function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(Find(library, name));
+    found += function != nullptr ? 1 : 0;
+  };
+  resolve("simc_reset", control.reset);
+  resolve("simc_take_trace", control.take_trace);
+  resolve("simc_set_result", control.set_result);
+  resolve("simc_set_list", control.set_list);
+  resolve("simc_set_list_count", control.set_list_count);
+  resolve("simc_set_null_list", control.set_null_list);
+  resolve("simc_set_active_device", control.set_active_device);
+  resolve("simc_set_null_create", control.set_null_create);
+  resolve("simc_set_null_device_manager", control.set_null_device_manager);
+  resolve("simc_set_behaviour", control.set_behaviour);
+  resolve("simc_stop_engine_threads", control.stop_engine_threads);
+  resolve("simc_format_pointer", control.format_pointer);
+  resolve("simc_format_text", control.format_text);
+  resolve("simc_fire_event", control.fire_event);
+  return found > 0 ? &control : nullptr;
 }
 
 }  // namespace

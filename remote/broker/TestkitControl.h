@@ -7,7 +7,7 @@
 
 namespace tessaro::lumo::remote::broker {
 
-// The functions of capi/testkit/SimControlC.h.
+// The functions of capi/testkit/SimControlC.h; null where the library lacks one.
 struct SimControl {
   void (*reset)();
   std::int32_t (*take_trace)(char*, std::int32_t);
@@ -25,7 +25,8 @@ struct SimControl {
   std::int32_t (*fire_event)(const char*);
 };
 
-// The control, or nullptr when the test kit is not beside the broker.
+// The control, or nullptr when no control library offering any of them is beside
+// the broker.
 const SimControl* TheSimControl();
 
 }  // namespace tessaro::lumo::remote::broker
