@@ -4,6 +4,7 @@
 // stamps, and an event recorded raw reads as the line formatted at once.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -51,8 +52,10 @@ void AppendFromThreads(tap::Recorder& recorder, int threads, int lines) {
 class RecorderTest : public ::testing::Test {
  protected:
   RecorderTest() {
+    // Named by the process too: two runs of the suite at once must not share files.
     folder = std::filesystem::temp_directory_path() /
-             ("lumo-recorder-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+             ("lumo-recorder-" + std::to_string(getpid()) + "-" +
+              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     settings.transcript = (folder / "transcript.txt").string();
