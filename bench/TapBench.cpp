@@ -3,6 +3,12 @@
 // directly, at 1 and 8 threads; and a host command on a manager whose engine is
 // the tap's wrapper of the do-nothing engine against the same command on a
 // manager of that engine.
+//
+// Every entry of a timed run is stored: the run starts with the tap's buffers
+// written out and records fewer entries than a buffer holds, and a run in which
+// the tap dropped one is an error. (A run that outpaced the writer would time
+// the dropping of entries, which costs less than storing them.)
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -25,6 +31,11 @@ namespace {
 // rotates instead of filling the disk; the writer drops what it cannot keep up with.
 std::filesystem::path TranscriptFolder() { return std::filesystem::temp_directory_path() / "lumo-bench-tap"; }
 
+// The rings together, and the entries a thread records in one timed run: at
+// most 128 bytes each, they fill less than its ring (a sixteenth).
+constexpr char kBufferBytes[] = "67108864";
+constexpr int kEntriesPerRun = 30000;
+
 OrvoRTCSdk::OrvoEngine* TapEngine(OrvoRTCSdk::OrvoEngine* engine) { return tap::WrapEngine(engine, "engine1"); }
 
 struct Taps {
@@ -32,6 +43,7 @@ struct Taps {
     std::filesystem::create_directories(TranscriptFolder());
     setenv("ORVO_TAP_TRANSCRIPT", (TranscriptFolder() / "bench.transcript").c_str(), 0);
     setenv("ORVO_TAP_MAX_BYTES", "16777216", 0);
+    setenv("ORVO_TAP_BUFFER_BYTES", kBufferBytes, 1);
     relay->SetTarget(&heard);
     heard.SetListener(host);
     plain.Init("logs", 2);
@@ -55,7 +67,35 @@ Taps& TheTaps() {
   return taps;
 }
 
-void RelayLibrary(benchmark::State& state) { FireJoinResults(state, *TheTaps().relay); }
+// Writes out the tap's buffers before a timed run (on the first thread, before
+// any thread starts timing) and makes the run an error if the tap dropped an
+// entry during it.
+class StoredEntriesOnly {
+ public:
+  explicit StoredEntriesOnly(benchmark::State& state) : state_(state) {
+    TheTaps();  // the tap's settings are set before its recorder starts
+    if (state.thread_index() == 0) {
+      tap::Recorder::Get().Flush();
+      droppedBefore = tap::Recorder::Get().dropped();
+    }
+  }
+  StoredEntriesOnly(const StoredEntriesOnly&) = delete;
+  StoredEntriesOnly& operator=(const StoredEntriesOnly&) = delete;
+  ~StoredEntriesOnly() {
+    if (tap::Recorder::Get().dropped() != droppedBefore) {
+      state_.SkipWithError("the tap dropped entries: the run did not time storing them");
+    }
+  }
+
+ private:
+  static inline std::uint64_t droppedBefore = 0;  // written before the threads' timing starts
+  benchmark::State& state_;
+};
+
+void RelayLibrary(benchmark::State& state) {
+  const StoredEntriesOnly stored(state);
+  FireJoinResults(state, *TheTaps().relay);
+}
 void RelayBaseline(benchmark::State& state) { FireJoinResults(state, TheTaps().heard); }
 
 void Preview(benchmark::State& state, tessaro::lumo::RtcMediaManager& manager) {
@@ -67,16 +107,19 @@ void Preview(benchmark::State& state, tessaro::lumo::RtcMediaManager& manager) {
   ReportAllocations(state, before);
 }
 
-void CallLibrary(benchmark::State& state) { Preview(state, TheTaps().tapped); }
+void CallLibrary(benchmark::State& state) {
+  const StoredEntriesOnly stored(state);
+  Preview(state, TheTaps().tapped);
+}
 void CallBaseline(benchmark::State& state) { Preview(state, TheTaps().plain); }
 
 }  // namespace
 
 std::vector<Comparison> TapComparisons() {
   return {
-      {Name("tap_relay", 1), RelayLibrary, RelayBaseline, 1},
-      {Name("tap_relay", 8), RelayLibrary, RelayBaseline, 8},
-      {"tap_call", CallLibrary, CallBaseline},
+      {Name("tap_relay", 1), RelayLibrary, RelayBaseline, 1, kEntriesPerRun},
+      {Name("tap_relay", 8), RelayLibrary, RelayBaseline, 8, kEntriesPerRun},
+      {"tap_call", CallLibrary, CallBaseline, 1, kEntriesPerRun / 3},  // three engine calls per command
   };
 }
 

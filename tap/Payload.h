@@ -19,17 +19,21 @@
 
 namespace tap::payload {
 
-// A text of static lifetime (an operation's name, a separator): kept by address.
+// A text that outlives every entry that names it (an operation's name, a
+// separator, the engine wrapper's name): kept by address, as one pointer.
 struct Literal {
-  const char* data = nullptr;
-  std::size_t size = 0;
+  const char* text = "";
   constexpr Literal() = default;
   // Implicit, as a string_view is from its text.
-  constexpr Literal(std::string_view text)
-      : data(text.data()), size(text.size()) {}  // NOLINT(google-explicit-constructor)
   template <std::size_t N>
-  constexpr Literal(const char (&text)[N]) : data(text), size(N - 1) {}  // NOLINT(google-explicit-constructor)
-  std::string_view view() const { return {data, size}; }
+  constexpr Literal(const char (&literal)[N]) : text(literal) {}  // NOLINT(google-explicit-constructor)
+  // A text that lives as long as the process, such as the name of an object never freed.
+  static constexpr Literal Lasting(const char* lasting) {
+    Literal literal;
+    literal.text = lasting;
+    return literal;
+  }
+  std::string_view view() const { return text; }
 };
 
 // The engine's records that hold no text, copied byte for byte.

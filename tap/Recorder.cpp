@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -39,17 +40,17 @@ Anchor AnchorNow() {
 const Anchor theStart = AnchorNow();
 std::atomic<int> theThreads{0};
 
-// Each entry in a buffer: this head, then its payload, padded to the head's alignment.
-struct EntryHead {
-  std::uint64_t ticks;
-  Recorder::Format format;
-  std::uint32_t thread;
-  std::uint32_t size;  // of the payload
-};
-constexpr std::size_t Padded(std::size_t size) {
-  return (size + alignof(EntryHead) - 1) / alignof(EntryHead) * alignof(EntryHead);
+// The recorders that exist, by number: a thread that ends gives its ring back
+// only to a recorder still there. Never destroyed: threads end after exit too.
+std::atomic<std::uint64_t> theRecorders{0};
+std::mutex& LiveMutex() {
+  static auto* const mutex = new std::mutex;
+  return *mutex;
 }
-constexpr std::size_t EntryBytes(std::size_t payloadSize) { return sizeof(EntryHead) + Padded(payloadSize); }
+std::vector<std::uint64_t>& LiveRecorders() {  // guarded by LiveMutex()
+  static auto* const live = new std::vector<std::uint64_t>;
+  return *live;
+}
 
 // A whole line recorded by Append: its text is the payload.
 void FormatWholeLine(std::string& out, std::uint64_t /*micros*/, int /*thread*/, const std::byte* payload) {
@@ -136,7 +137,33 @@ Recorder& Recorder::Get() {
   return *recorder;
 }
 
-Recorder::Recorder(Settings settings) : settings_(std::move(settings)) {
+// Gives a thread's own ring back when the thread ends, if its recorder is still there.
+struct Recorder::GiveBackAtExit {
+  explicit GiveBackAtExit(const ThreadRing& self) : self_(self) {}
+  GiveBackAtExit(const GiveBackAtExit&) = delete;
+  GiveBackAtExit& operator=(const GiveBackAtExit&) = delete;
+  ~GiveBackAtExit() { GiveBack(self_); }
+
+  static void GiveBack(const ThreadRing& self) {
+    if (self.ownFlag == nullptr) {
+      return;
+    }
+    std::lock_guard lock(LiveMutex());
+    const std::vector<std::uint64_t>& live = LiveRecorders();
+    if (std::find(live.begin(), live.end(), self.recorder) != live.end()) {
+      self.ownFlag->store(false, std::memory_order_release);
+    }
+  }
+
+ private:
+  const ThreadRing& self_;
+};
+
+Recorder::Recorder(Settings settings) : settings_(std::move(settings)), id_(++theRecorders) {
+  {
+    std::lock_guard lock(LiveMutex());
+    LiveRecorders().push_back(id_);
+  }
   if (settings_.transcript.empty()) {
     return;
   }
@@ -146,15 +173,18 @@ Recorder::Recorder(Settings settings) : settings_(std::move(settings)) {
                  settings_.transcript.c_str(), reason.c_str());
     return;
   }
-  for (Shard& shard : shards_) {
-    shard.buffer.resize(settings_.bufferBytes / kShards);
-    shard.outgoing.resize(settings_.bufferBytes / kShards);
+  for (std::size_t ring = 0; ring < kRings; ++ring) {
+    rings_.push_back(std::make_unique<Ring>(settings_.bufferBytes / kRings));
   }
   writer_ = std::thread([this] { Run(); });
   on_ = true;
 }
 
-Recorder::~Recorder() { Finish(); }
+Recorder::~Recorder() {
+  Finish();
+  std::lock_guard lock(LiveMutex());
+  std::erase(LiveRecorders(), id_);
+}
 
 void Recorder::Finish() {
   if (!on_.exchange(false)) {
@@ -177,22 +207,24 @@ void Recorder::Begin(simengine::transcript::LineBuilder& line, std::uint64_t mic
   line.Unsigned(micros).Add(" t").Int(thread).Add(' ');
 }
 
-std::byte* Recorder::Reserve(Shard& shard, std::uint64_t ticks, Format format, std::size_t size) {
-  const std::size_t capacity = shard.buffer.size();
-  const std::size_t bytes = EntryBytes(size);
-  if (shard.size + bytes > capacity) {
-    ++shard.dropped;
-    return nullptr;
+constinit thread_local Recorder::ThreadRing Recorder::theThreadRing{};
+
+void Recorder::TakeRing(ThreadRing& self) {
+  thread_local const GiveBackAtExit giveBack(self);
+  GiveBackAtExit::GiveBack(self);
+  self = {id_, &rings_.back()->entries, &sharedLock_, nullptr, static_cast<std::uint32_t>(ThreadNumber())};
+  for (std::size_t ring = 0; ring + 1 < rings_.size(); ++ring) {
+    bool taken = false;
+    if (rings_[ring]->taken.compare_exchange_strong(taken, true, std::memory_order_acquire)) {
+      self.ring = &rings_[ring]->entries;
+      self.lock = nullptr;
+      self.ownFlag = &rings_[ring]->taken;
+      return;
+    }
   }
-  const EntryHead head{ticks, format, static_cast<std::uint32_t>(ThreadNumber()), static_cast<std::uint32_t>(size)};
-  std::byte* at = shard.buffer.data() + shard.size;
-  std::memcpy(at, &head, sizeof head);
-  if (shard.size <= capacity / 2 && shard.size + bytes > capacity / 2) {
-    wake_.notify_one();
-  }
-  shard.size += bytes;
-  return at + sizeof head;
 }
+
+void Recorder::WakeWriter() { wake_.notify_one(); }
 
 void Recorder::Append(std::string_view line) { Record(Ticks(), &FormatWholeLine, payload::Capture(line)); }
 
@@ -209,9 +241,8 @@ void Recorder::Flush() {
 
 std::uint64_t Recorder::dropped() const {
   std::uint64_t dropped = 0;
-  for (const Shard& shard : shards_) {
-    std::lock_guard lock(shard.mutex);
-    dropped += shard.dropped;
+  for (const std::unique_ptr<Ring>& ring : rings_) {
+    dropped += ring->entries.dropped();
   }
   return dropped;
 }
@@ -230,14 +261,17 @@ void Recorder::Run() {
 }
 
 void Recorder::WriteOut() {
-  std::lock_guard file(fileMutex_);  // one writer at a time, lines in order; taken first
+  std::lock_guard file(fileMutex_);  // one taker at a time, lines in order
+  taken_.clear();
   std::uint64_t dropped = 0;
-  for (Shard& shard : shards_) {
-    std::lock_guard lock(shard.mutex);
-    std::swap(shard.buffer, shard.outgoing);  // the entries taken out; recording goes on in the other buffer
-    shard.outgoingSize = shard.size;
-    shard.size = 0;
-    dropped += shard.dropped;
+  std::size_t ends[kRings] = {};
+  for (std::size_t ring = 0; ring < rings_.size(); ++ring) {
+    ends[ring] = rings_[ring]->entries.Visit([this](const std::byte* entry) {
+      EntryHead head{};
+      std::memcpy(&head, entry, sizeof head);
+      taken_.push_back({head.ticks, entry});
+    });
+    dropped += rings_[ring]->entries.dropped();
   }
   const std::uint64_t newlyDropped = dropped - droppedNoted_;
   droppedNoted_ = dropped;
@@ -246,15 +280,6 @@ void Recorder::WriteOut() {
   anchorTicks_ = anchor.ticks;
   anchorNanos_ = anchor.nanos;
 
-  taken_.clear();
-  for (const Shard& shard : shards_) {
-    for (std::size_t at = 0; at < shard.outgoingSize;) {
-      EntryHead head{};
-      std::memcpy(&head, shard.outgoing.data() + at, sizeof head);
-      taken_.push_back({head.ticks, shard.outgoing.data() + at});
-      at += EntryBytes(head.size);
-    }
-  }
   std::stable_sort(taken_.begin(), taken_.end(), [](const Taken& a, const Taken& b) { return a.ticks < b.ticks; });
   lines_.clear();
   for (const Taken& taken : taken_) {
@@ -262,6 +287,9 @@ void Recorder::WriteOut() {
     std::memcpy(&head, taken.entry, sizeof head);
     head.format(lines_, MicrosOf(head.ticks), static_cast<int>(head.thread), taken.entry + sizeof head);
     lines_ += '\n';
+  }
+  for (std::size_t ring = 0; ring < rings_.size(); ++ring) {
+    rings_[ring]->entries.Release(ends[ring]);  // the room of the entries formatted
   }
   Write(lines_.data(), lines_.size());
   if (newlyDropped != 0) {

@@ -4,26 +4,28 @@
 //
 // A call or an event is recorded UNFORMATTED: its time stamp (Ticks, the
 // processor's counter), its thread, a function that formats it and its raw
-// values (tap/Payload.h) go into one of kShards bounded buffers, chosen by the
-// thread's number, so that threads do not share a lock. The writer thread swaps
-// each buffer for a second one of the same size, formats what it took in the
-// order of the stamps (the time a call began), converts the stamps to
-// microseconds and writes the lines. When a buffer is full the entry is dropped
-// and counted; the writer then writes a note saying how many. The file is
-// flushed when the tap is unloaded and at process exit. A file reaching the size
-// cap is renamed to <path>.1 (replacing an older one) and a new file is started
-// with the header.
+// values (tap/Payload.h) go into a bounded ring (tap/EntryRing.h). Each of the
+// first kRings - 1 threads recording at once has a ring of its own, appended to
+// without a lock; every further thread shares the last ring under a lock. The
+// writer thread reads what the rings hold in place, formats it in the order of
+// the stamps (the time a call began), converts the stamps to microseconds,
+// writes the lines and gives the room back. When a ring is full the entry is
+// dropped and counted; the writer then writes a note saying how many. The file
+// is flushed when the tap is unloaded and at process exit. A file reaching the
+// size cap is renamed to <path>.1 (replacing an older one) and a new file is
+// started with the header.
 //
 // SETTINGS come from OrvoRTCSdk.tap.ini beside the tap (lines `key=value`), each
 // overridden by an environment variable:
 //   transcript   ORVO_TAP_TRANSCRIPT    the transcript's path; empty: no recording
 //   clear_texts  ORVO_TAP_CLEAR_TEXTS   1: join-record texts in the clear (a test bench)
 //   max_bytes    ORVO_TAP_MAX_BYTES     the size cap (default 64 MiB)
-//   buffer_bytes ORVO_TAP_BUFFER_BYTES  the in-memory buffers together (default 4 MiB)
+//   buffer_bytes ORVO_TAP_BUFFER_BYTES  the rings together (default 4 MiB)
 //
-// THREADS. Record and Append may be called from any thread at any time; a
-// buffer's lock is held for the length of a copy, never across formatting or
-// I/O, and is shared only by threads whose numbers meet in the same shard.
+// THREADS. Record and Append may be called from any thread at any time. A
+// thread takes a ring of its own on its first entry and gives it back when it
+// ends; formatting and I/O happen on the writer thread (or in Flush and Finish),
+// never while a thread appends.
 #pragma once
 
 #include <atomic>
@@ -32,6 +34,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -39,6 +43,7 @@
 #include <vector>
 
 #include "simengine/TranscriptFormat.h"
+#include "tap/EntryRing.h"
 #include "tap/Payload.h"
 
 namespace tap {
@@ -63,10 +68,9 @@ std::uint64_t Ticks();
 // This thread's number in the transcript: 1 for the first thread seen.
 int ThreadNumber();
 
-// A buffer's lock: one atomic exchange to take and a store to give back when
-// nobody else holds it, as is usual for a buffer owned by one thread; a thread
-// that finds it held yields until it is free.
-class ShardLock {
+// The shared ring's lock: one atomic exchange to take and a store to give back
+// when nobody else holds it; a thread that finds it held yields until it is free.
+class RingLock {
  public:
   void lock() {
     while (held_.exchange(true, std::memory_order_acquire)) {
@@ -112,11 +116,22 @@ class Recorder {
     if (!on()) {
       return;
     }
-    const std::size_t size = payload::Size(values...);
-    Shard& shard = ShardOfThisThread();
-    std::lock_guard lock(shard.mutex);
-    if (std::byte* at = Reserve(shard, ticks, format, size)) {
-      payload::Writer(at).PutAll(values...);
+    ThreadRing& self = theThreadRing;
+    if (self.recorder != id_) {
+      TakeRing(self);
+    }
+    if (self.lock != nullptr) {
+      self.lock->lock();
+    }
+    if (std::byte* at = self.ring->Reserve(sizeof(EntryHead) + payload::Size(values...))) {
+      PutHead(at, ticks, format, self.thread, payload::Size(values...));
+      payload::Writer(at + sizeof(EntryHead)).PutAll(values...);
+      if (self.ring->Publish()) {
+        WakeWriter();
+      }
+    }
+    if (self.lock != nullptr) {
+      self.lock->unlock();
     }
   }
   // Records a whole line (its newline added), stamped now, or drops and counts it.
@@ -130,27 +145,54 @@ class Recorder {
   std::uint64_t dropped() const;
 
  private:
-  static constexpr std::size_t kShards = 16;
-  // The buffers of the threads whose numbers fall in the shard.
-  struct alignas(64) Shard {
-    mutable ShardLock mutex;
-    std::vector<std::byte> buffer;    // entries: an EntryHead, then its payload
-    std::size_t size = 0;             // bytes held in buffer
-    std::uint64_t dropped = 0;        // since the start
-    std::vector<std::byte> outgoing;  // held with fileMutex_; swapped with buffer under mutex too
-    std::size_t outgoingSize = 0;
+  static constexpr std::size_t kRings = 16;
+  // A ring, and whether a thread holds it as its own (never the last, the shared one).
+  struct Ring {
+    explicit Ring(std::size_t capacity) : entries(capacity) {}
+    EntryRing entries;
+    std::atomic<bool> taken{false};
+  };
+  // Each entry in a ring: this head, then its payload.
+  struct EntryHead {
+    std::uint64_t ticks;
+    Format format;
+    std::uint32_t thread;
+    std::uint32_t size;  // of the payload
+  };
+  static_assert(sizeof(EntryHead) % EntryRing::kAlign == 0);
+  // Where this thread appends in the recorder numbered `recorder` (0: nowhere
+  // yet): its own ring, or the shared one with its lock. Plain data, so that
+  // reaching it costs no call.
+  struct ThreadRing {
+    std::uint64_t recorder;
+    EntryRing* ring;
+    RingLock* lock;              // null for a ring of the thread's own
+    std::atomic<bool>* ownFlag;  // the own ring's `taken`, given back when the thread ends
+    std::uint32_t thread;
   };
   // An entry taken out, in stamp order.
   struct Taken {
     std::uint64_t ticks;
     const std::byte* entry;
   };
+  static constinit thread_local ThreadRing theThreadRing;
+  struct GiveBackAtExit;
 
-  Shard& ShardOfThisThread() { return shards_[static_cast<std::size_t>(ThreadNumber()) % kShards]; }
-  // Room for an entry of `size` payload bytes, its head written; null if the buffer is full.
-  std::byte* Reserve(Shard& shard, std::uint64_t ticks, Format format, std::size_t size);
+  // Takes a ring for this thread, giving back one it held in another recorder.
+  void TakeRing(ThreadRing& self);
+  // Field by field, from registers: a head built on the stack and copied whole
+  // would be read back wider than it was written, and such a read waits until
+  // every store before it, to the ring's lines too, has reached the cache.
+  static void PutHead(std::byte* at, std::uint64_t ticks, Format format, std::uint32_t thread, std::size_t size) {
+    const auto size32 = static_cast<std::uint32_t>(size);
+    std::memcpy(at + offsetof(EntryHead, ticks), &ticks, sizeof ticks);
+    std::memcpy(at + offsetof(EntryHead, format), &format, sizeof format);
+    std::memcpy(at + offsetof(EntryHead, thread), &thread, sizeof thread);
+    std::memcpy(at + offsetof(EntryHead, size), &size32, sizeof size32);
+  }
+  void WakeWriter();
   void Run();
-  // Takes the buffers' entries, formats them and writes them to the file.
+  // Takes the rings' entries, formats them and writes them to the file.
   void WriteOut();
   // Microseconds since the tap was loaded at `ticks`, interpolated between the
   // load and the anchor the writer took after the entries were taken.
@@ -159,14 +201,16 @@ class Recorder {
   bool OpenFile();
 
   const Settings settings_;
+  const std::uint64_t id_;  // this recorder among those of the process, from 1
   std::atomic<bool> on_{false};
-  Shard shards_[kShards];
+  std::vector<std::unique_ptr<Ring>> rings_;  // kRings of them while recording, the last one shared
+  RingLock sharedLock_;
 
   std::mutex mutex_;  // guards stopping_ and wakes the writer
   std::condition_variable wake_;
   bool stopping_ = false;
 
-  std::mutex fileMutex_;  // the file and all below, held by whoever writes out; taken before a shard's mutex
+  std::mutex fileMutex_;  // the file and all below, held by whoever writes out (the rings' one taker)
   std::uint64_t droppedNoted_ = 0;
   std::uint64_t anchorTicks_ = 0;
   std::uint64_t anchorNanos_ = 0;

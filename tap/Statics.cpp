@@ -93,7 +93,7 @@ void RecordInto(tap::Recorder& recorder, const tap::EventHead& head, Writer writ
 // A default callback: recorded as the base's operation, then run by the vendor's own.
 template <typename... Params, typename Writer, typename... Values>
 void BaseDefault(OrvoEngineEventListener* self, void (OrvoEngineEventListener::*member)(Params...),
-                 std::string_view name, Writer writer, Values&&... values) {
+                 tap::payload::Literal name, Writer writer, Values&&... values) {
   tap::Recorder& recorder = tap::Recorder::Get();
   if (recorder.on()) {
     RecordInto(recorder, {"OrvoEngineEventListener", 0, "::", name}, writer, values...);

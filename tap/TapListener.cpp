@@ -25,10 +25,10 @@ ListenerRelay* NewRelay(int number) {
 
 ListenerRelay::ListenerRelay(int number) : number_(number) {}
 
-EventHead ListenerRelay::Head(std::string_view name) const { return {"listener", number_, ".", name}; }
+EventHead ListenerRelay::Head(payload::Literal name) const { return {"listener", number_, ".", name}; }
 
 template <typename... Params, typename... Args>
-void ListenerRelay::Relay(void (L::*member)(Params...), std::string_view name, Args&&... args) {
+void ListenerRelay::Relay(void (L::*member)(Params...), payload::Literal name, Args&&... args) {
   Recorder& recorder = Recorder::Get();
   if (recorder.on()) {
     RecordEvent(recorder, Ticks(), Head(name), args...);

@@ -126,9 +126,9 @@ class ListenerRelay final : public OrvoRTCSdk::OrvoEngineEventListener {
  private:
   // Records "listener<N>.<name>(<arguments>)" and passes the call to the target.
   template <typename... Params, typename... Args>
-  void Relay(void (OrvoRTCSdk::OrvoEngineEventListener::*member)(Params...), std::string_view name, Args&&... args);
+  void Relay(void (OrvoRTCSdk::OrvoEngineEventListener::*member)(Params...), payload::Literal name, Args&&... args);
   // The event's object and name in the transcript: listener<N>.<name>.
-  EventHead Head(std::string_view name) const;
+  EventHead Head(payload::Literal name) const;
 
   const int number_;
   std::atomic<OrvoRTCSdk::OrvoEngineEventListener*> target_{nullptr};

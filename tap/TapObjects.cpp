@@ -295,7 +295,7 @@ class EngineTap final : public OrvoRTCSdk::OrvoEngine {
   int SetVideoEncoding(const OrvoRTCSdk::EngineEncodingInfo& encoding) override {
     const CallRecord record;
     const int answer = vendor_->SetVideoEncoding(encoding);
-    record.WriteAnswer(name_, "SetVideoEncoding", answer, encoding);
+    record.WriteAnswer(lastingName_, "SetVideoEncoding", answer, encoding);
     return answer;
   }
   int EnterChannel(const OrvoRTCSdk::EngineJoinInfo& info, const char* channel) override {
@@ -310,7 +310,7 @@ class EngineTap final : public OrvoRTCSdk::OrvoEngine {
   int SetupLocalView(OrvoRTCSdk::EngineViewInfo view, OrvoRTCSdk::OrvoEngineVideoTrack track) override {
     const CallRecord record;
     const int answer = vendor_->SetupLocalView(view, track);
-    record.WriteAnswer(name_, "SetupLocalView", answer, view, track);
+    record.WriteAnswer(lastingName_, "SetupLocalView", answer, view, track);
     return answer;
   }
   int BeginPreview() override { return Int(&OrvoEngine::BeginPreview, "BeginPreview"); }
@@ -358,15 +358,16 @@ class EngineTap final : public OrvoRTCSdk::OrvoEngine {
  private:
   // An operation of plain arguments answering an int.
   template <typename... Params, typename... Values>
-  int Int(int (OrvoEngine::*operation)(Params...), std::string_view name, Values... values) {
+  int Int(int (OrvoEngine::*operation)(Params...), payload::Literal name, Values... values) {
     const CallRecord record;
     const int answer = (vendor_->*operation)(values...);
-    record.WriteAnswer(name_, name, answer, values...);
+    record.WriteAnswer(lastingName_, name, answer, values...);
     return answer;
   }
 
   OrvoRTCSdk::OrvoEngine* const vendor_;
   const std::string name_;
+  const payload::Literal lastingName_ = payload::Literal::Lasting(name_.c_str());  // this wrapper is never freed
   ListenerRelay* const relay_;  // never freed: the vendor may call it until the process ends
 };
 

@@ -41,9 +41,10 @@ class CallRecord {
   void WriteStatic(std::string_view object, std::string_view operation, std::string_view arguments,
                    std::string_view outcome = {}, std::string_view answer = {}) const;
   // "<object>.<operation>(<values>) = <answer>" from the raw values, which the
-  // writer thread formats: recording such a call allocates nothing.
+  // writer thread formats: recording such a call allocates nothing. The object's
+  // name must outlive the entry (the engine wrapper's, which is never freed).
   template <typename... Values>
-  void WriteAnswer(std::string_view object, payload::Literal operation, int answer, const Values&... values) const {
+  void WriteAnswer(payload::Literal object, payload::Literal operation, int answer, const Values&... values) const {
     static_assert((payload::Capturable<Values> && ...));
     using payload::Capture;
     Recorder::Get().Record(ticks_, &FormatAnswered<Values...>, Capture(object), Capture(operation), Capture(answer),
@@ -70,7 +71,7 @@ class CallRecord {
   template <typename... Values>
   static void FormatAnswered(std::string& out, std::uint64_t micros, int thread, const std::byte* bytes) {
     payload::Reader reader(bytes);
-    const auto object = reader.Get<std::string_view>();
+    const auto object = reader.Get<payload::Literal>().view();
     const auto operation = reader.Get<payload::Literal>().view();
     const int answer = reader.Get<int>();
     const std::tuple<Values...> values{reader.Get<Values>()...};  // read in order: braces sequence them

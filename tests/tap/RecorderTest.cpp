@@ -240,9 +240,9 @@ TEST_F(RecorderTest, AnEventRecordedRawReadsAsItsLineFormattedAtOnce) {
   };
   {
     tap::Recorder recorder(settings);
-    const auto record = [&recorder, &expect](int number, std::string_view name, const auto&... values) {
+    const auto record = [&recorder, &expect](int number, tap::payload::Literal name, const auto&... values) {
       tap::RecordEvent(recorder, tap::Ticks(), {"listener", number, ".", name}, values...);
-      expect(number, name, values...);
+      expect(number, name.view(), values...);
     };
     record(1, "OnSignalEventA");
     record(2, "OnUserVideoEnabled", "user \"1\"\n", true);

@@ -1,0 +1,133 @@
+// A ring of variable-sized entries, appended by one thread at a time and taken by
+// one other thread, with no lock and no read-modify-write between them.
+//
+// The appending thread writes an entry into free room and publishes it with a
+// release store of the ring's end; the taking thread reads the entries up to
+// that end in place and gives their room back with a release store of where it
+// stopped. So an append costs plain stores: nothing waits for its writes to
+// reach memory, as an atomic exchange per entry would.
+//
+// Positions count bytes from the start and never wrap; an entry lies whole at
+// its position modulo the capacity, behind an 8-byte length. An entry that would
+// run past the end of the storage is placed at its start instead, behind a
+// marker that tells the taker to skip the rest.
+#pragma once
+
+#include <atomic>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace tap {
+
+class EntryRing {
+ public:
+  // Entries' sizes and places are multiples of this.
+  static constexpr std::size_t kAlign = 8;
+
+  // Holds `capacity` bytes at most, as a power of two.
+  explicit EntryRing(std::size_t capacity) : bytes_(capacity >= kAlign ? std::bit_floor(capacity) : 0) {}
+  EntryRing(const EntryRing&) = delete;
+  EntryRing& operator=(const EntryRing&) = delete;
+
+  // APPENDING THREAD. Room for an entry of `size` bytes, or null when the ring
+  // has none; a null is counted as a drop. Publish() makes the entry visible.
+  std::byte* Reserve(std::size_t size) {
+    const std::size_t capacity = bytes_.size();
+    const std::size_t bytes = kPrefix + (size + kAlign - 1) / kAlign * kAlign;
+    std::size_t at = head_.load(std::memory_order_relaxed);
+    const std::size_t toEnd = capacity - (at & (capacity - 1));
+    const std::size_t skipped = toEnd < bytes ? toEnd : 0;
+    if (bytes > capacity || !HasRoom(at + skipped + bytes)) {
+      dropped_.store(dropped_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+      return nullptr;
+    }
+    if (skipped != 0) {
+      PutLength(at, skipped | kSkip);
+      at += skipped;
+    }
+    PutLength(at, bytes);
+    reserved_ = at + bytes;
+    PrepareAhead(at + kAhead, bytes);
+    return bytes_.data() + (at & (capacity - 1)) + kPrefix;
+  }
+  // Answers whether the ring, as last seen, now holds more than half its capacity
+  // and did not before: the taker is then worth waking.
+  bool Publish() {
+    const std::size_t before = head_.load(std::memory_order_relaxed);
+    head_.store(reserved_, std::memory_order_release);
+    const std::size_t half = bytes_.size() / 2;
+    return before - tailSeen_ <= half && reserved_ - tailSeen_ > half;
+  }
+  std::size_t capacity() const { return bytes_.size(); }
+
+  // TAKING THREAD. Calls take(entry) for each entry published and not yet
+  // taken, in order; the entries stay in place until Release(end) with the
+  // returned end.
+  template <typename Take>
+  std::size_t Visit(Take take) const {
+    const std::size_t end = head_.load(std::memory_order_acquire);
+    for (std::size_t at = tail_.load(std::memory_order_relaxed); at != end;) {
+      std::uint64_t length = 0;
+      std::memcpy(&length, bytes_.data() + (at & (bytes_.size() - 1)), sizeof length);
+      if ((length & kSkip) == 0) {
+        take(bytes_.data() + (at & (bytes_.size() - 1)) + kPrefix);
+      }
+      at += length & ~kSkip;
+    }
+    return end;
+  }
+  void Release(std::size_t end) { tail_.store(end, std::memory_order_release); }
+  // Entries that found no room, since the start.
+  std::uint64_t dropped() const { return dropped_.load(std::memory_order_relaxed); }
+
+ private:
+  static constexpr std::size_t kPrefix = sizeof(std::uint64_t);
+  static constexpr std::size_t kLine = 64;
+  static constexpr std::size_t kAhead = 8 * kLine;  // how far ahead of an entry its successors' lines are fetched
+  static constexpr std::uint64_t kSkip = std::uint64_t{1} << 63;
+
+  // Whether the ring can hold everything up to `end`; looks at the taker's
+  // position only when the last one seen leaves too little room.
+  bool HasRoom(std::size_t end) {
+    if (end - tailSeen_ <= bytes_.size()) {
+      return true;
+    }
+    tailSeen_ = tail_.load(std::memory_order_acquire);
+    return end - tailSeen_ <= bytes_.size();
+  }
+  // Asks for the lines of the `bytes` from position `at` to be made writable
+  // here. The taker read them last, on its own core: a store to such a line
+  // waits for it to come over, and a later read that must wait for the stores
+  // before it then waits for that too. Fetched ahead, the line is here when the
+  // entry is written.
+  void PrepareAhead(std::size_t at, std::size_t bytes) const {
+    for (std::size_t line = at & ~(kLine - 1); line < at + bytes; line += kLine) {
+      PrefetchForWrite(bytes_.data() + (line & (bytes_.size() - 1)));
+    }
+  }
+#if defined(__i386__) || defined(__x86_64__)
+  // PREFETCHW, which a processor without it takes as a no-op; written out, as the
+  // compiler emits it only for processors that are known to have it.
+  static void PrefetchForWrite(const std::byte* at) { asm volatile("prefetchw %0" : : "m"(*at)); }
+#else
+  static void PrefetchForWrite(const std::byte* at) { __builtin_prefetch(at, 1); }
+#endif
+  void PutLength(std::size_t at, std::uint64_t length) {
+    std::memcpy(bytes_.data() + (at & (bytes_.size() - 1)), &length, sizeof length);
+  }
+
+  std::vector<std::byte> bytes_;
+  // The appending thread's: its end, published; the end of the reserved entry;
+  // the taker's position as last seen; the drops.
+  alignas(64) std::atomic<std::size_t> head_{0};
+  std::size_t reserved_ = 0;
+  std::size_t tailSeen_ = 0;
+  std::atomic<std::uint64_t> dropped_{0};
+  // The taking thread's.
+  alignas(64) std::atomic<std::size_t> tail_{0};
+};
+
+}  // namespace tap
