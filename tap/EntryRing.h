@@ -8,9 +8,10 @@
 // reach memory, as an atomic exchange per entry would.
 //
 // Positions count bytes from the start and never wrap; an entry lies whole at
-// its position modulo the capacity, behind an 8-byte length. An entry that would
-// run past the end of the storage is placed at its start instead, behind a
-// marker that tells the taker to skip the rest.
+// its position modulo the capacity, behind a 4-byte length, so that an entry's
+// own 8-byte values can lie at 8-byte places after 4 bytes of its own. An entry
+// that would run past the end of the storage is placed at its start instead,
+// behind a marker that tells the taker to skip the rest.
 #pragma once
 
 #include <atomic>
@@ -27,16 +28,18 @@ class EntryRing {
   // Entries' sizes and places are multiples of this.
   static constexpr std::size_t kAlign = 8;
 
-  // Holds `capacity` bytes at most, as a power of two.
-  explicit EntryRing(std::size_t capacity) : bytes_(capacity >= kAlign ? std::bit_floor(capacity) : 0) {}
+  // Holds `capacity` bytes at most (and 1 GiB at most), as a power of two.
+  explicit EntryRing(std::size_t capacity)
+      : bytes_(capacity >= kAlign ? std::bit_floor(capacity < kLargest ? capacity : kLargest) : 0) {}
   EntryRing(const EntryRing&) = delete;
   EntryRing& operator=(const EntryRing&) = delete;
 
-  // APPENDING THREAD. Room for an entry of `size` bytes, or null when the ring
-  // has none; a null is counted as a drop. Publish() makes the entry visible.
+  // APPENDING THREAD. Room for an entry of `size` bytes, at a place 4 bytes past
+  // a multiple of 8, or null when the ring has none; a null is counted as a
+  // drop. Publish() makes the entry visible.
   std::byte* Reserve(std::size_t size) {
     const std::size_t capacity = bytes_.size();
-    const std::size_t bytes = kPrefix + (size + kAlign - 1) / kAlign * kAlign;
+    const std::size_t bytes = (kPrefix + size + kAlign - 1) / kAlign * kAlign;
     std::size_t at = head_.load(std::memory_order_relaxed);
     const std::size_t toEnd = capacity - (at & (capacity - 1));
     const std::size_t skipped = toEnd < bytes ? toEnd : 0;
@@ -70,7 +73,7 @@ class EntryRing {
   std::size_t Visit(Take take) const {
     const std::size_t end = head_.load(std::memory_order_acquire);
     for (std::size_t at = tail_.load(std::memory_order_relaxed); at != end;) {
-      std::uint64_t length = 0;
+      std::uint32_t length = 0;
       std::memcpy(&length, bytes_.data() + (at & (bytes_.size() - 1)), sizeof length);
       if ((length & kSkip) == 0) {
         take(bytes_.data() + (at & (bytes_.size() - 1)) + kPrefix);
@@ -84,10 +87,11 @@ class EntryRing {
   std::uint64_t dropped() const { return dropped_.load(std::memory_order_relaxed); }
 
  private:
-  static constexpr std::size_t kPrefix = sizeof(std::uint64_t);
+  static constexpr std::size_t kPrefix = sizeof(std::uint32_t);
+  static constexpr std::size_t kLargest = std::size_t{1} << 30;  // so that every length fits below kSkip
   static constexpr std::size_t kLine = 64;
   static constexpr std::size_t kAhead = 8 * kLine;  // how far ahead of an entry its successors' lines are fetched
-  static constexpr std::uint64_t kSkip = std::uint64_t{1} << 63;
+  static constexpr std::uint32_t kSkip = std::uint32_t{1} << 31;
 
   // Whether the ring can hold everything up to `end`; looks at the taker's
   // position only when the last one seen leaves too little room.
@@ -115,7 +119,8 @@ class EntryRing {
 #else
   static void PrefetchForWrite(const std::byte* at) { __builtin_prefetch(at, 1); }
 #endif
-  void PutLength(std::size_t at, std::uint64_t length) {
+  void PutLength(std::size_t at, std::size_t size) {
+    const auto length = static_cast<std::uint32_t>(size);
     std::memcpy(bytes_.data() + (at & (bytes_.size() - 1)), &length, sizeof length);
   }
 

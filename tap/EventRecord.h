@@ -19,64 +19,76 @@
 
 namespace tap {
 
-// The event's object and operation: "listener", 3, ".", "OnTextEvent" is
-// listener3.OnTextEvent; number 0 writes no number.
+// Whose events they are: the object written before an event's name, and the
+// separator between them. An event's entry names its owner by its format
+// function, so that the entry holds neither.
+struct EventOwner {
+  std::string_view object;
+  std::string_view separator;
+};
+// The relay's events: "listener<number>.<name>".
+inline constexpr EventOwner kRelayEvents{"listener", "."};
+// The listener base's operations: "OrvoEngineEventListener::<name>".
+inline constexpr EventOwner kBaseEvents{"OrvoEngineEventListener", "::"};
+
+// An event of an owner: listener3.OnTextEvent is {3, "OnTextEvent"} of
+// kRelayEvents; number 0 writes no number.
 struct EventHead {
-  payload::Literal object;
   int number;
-  payload::Literal separator;
   payload::Literal name;
 };
 
 namespace detail {
 
-inline void StartEvent(simengine::transcript::LineBuilder& line, std::uint64_t micros, int thread,
-                       payload::Reader& reader) {
+template <const EventOwner& Owner>
+void StartEvent(simengine::transcript::LineBuilder& line, std::uint64_t micros, int thread, payload::Reader& reader) {
   Recorder::Begin(line, micros, thread);
-  line.Add(reader.Get<payload::Literal>().view());
+  const std::string_view name = reader.Get<payload::Literal>().view();
+  line.Add(Owner.object);
   if (const int number = reader.Get<int>(); number != 0) {
     line.Int(number);
   }
-  line.Add(reader.Get<payload::Literal>().view()).Add(reader.Get<payload::Literal>().view()).Add('(');
+  line.Add(Owner.separator).Add(name).Add('(');
 }
 
-template <typename... Values>
+template <const EventOwner& Owner, typename... Values>
 void FormatEvent(std::string& out, std::uint64_t micros, int thread, const std::byte* bytes) {
   payload::Reader reader(bytes);
   simengine::transcript::LineBuilder line;
-  StartEvent(line, micros, thread, reader);
+  StartEvent<Owner>(line, micros, thread, reader);
   const std::tuple<Values...> values{reader.Get<Values>()...};  // read in order: braces sequence them
   std::apply([&line](const auto&... value) { simengine::transcript::PutAll(line, value...); }, values);
   out.append(line.Add(')').view());
 }
 
-inline void FormatEventBody(std::string& out, std::uint64_t micros, int thread, const std::byte* bytes) {
+template <const EventOwner& Owner>
+void FormatEventBody(std::string& out, std::uint64_t micros, int thread, const std::byte* bytes) {
   payload::Reader reader(bytes);
   simengine::transcript::LineBuilder line;
-  StartEvent(line, micros, thread, reader);
+  StartEvent<Owner>(line, micros, thread, reader);
   out.append(line.Add(reader.Get<std::string_view>()).Add(')').view());
 }
 
 }  // namespace detail
 
 // Records the event with its arguments as written between the parentheses.
-inline void RecordEventBody(Recorder& recorder, std::uint64_t ticks, const EventHead& head, std::string_view body) {
+template <const EventOwner& Owner>
+void RecordEventBody(Recorder& recorder, std::uint64_t ticks, const EventHead& head, std::string_view body) {
   using payload::Capture;
-  recorder.Record(ticks, &detail::FormatEventBody, Capture(head.object), Capture(head.number), Capture(head.separator),
-                  Capture(head.name), Capture(body));
+  recorder.Record(ticks, &detail::FormatEventBody<Owner>, Capture(head.name), Capture(head.number), Capture(body));
 }
 
 // Records the event with its arguments, each written by Put().
-template <typename... Values>
+template <const EventOwner& Owner, typename... Values>
 void RecordEvent(Recorder& recorder, std::uint64_t ticks, const EventHead& head, const Values&... values) {
   using payload::Capture;
   if constexpr ((payload::Capturable<Values> && ...)) {
-    recorder.Record(ticks, &detail::FormatEvent<Values...>, Capture(head.object), Capture(head.number),
-                    Capture(head.separator), Capture(head.name), Capture(values)...);
+    recorder.Record(ticks, &detail::FormatEvent<Owner, Values...>, Capture(head.name), Capture(head.number),
+                    Capture(values)...);
   } else {
     simengine::transcript::LineBuilder body;
     simengine::transcript::PutAll(body, values...);
-    RecordEventBody(recorder, ticks, head, body.view());
+    RecordEventBody<Owner>(recorder, ticks, head, body.view());
   }
 }
 

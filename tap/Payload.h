@@ -97,14 +97,14 @@ class Writer {
   void Put(const Captured<const char*>& text) {
     Copy(&text.length, sizeof text.length);
     if (text.data != nullptr) {
-      Copy(text.data, text.length);
+      CopyText(text.data, text.length);
       *at_++ = std::byte{0};
     }
   }
   void Put(const Captured<std::string_view>& text) {
     const auto length = static_cast<std::uint32_t>(text.value.size());
     Copy(&length, sizeof length);
-    Copy(text.value.data(), length);
+    CopyText(text.value.data(), length);
   }
   template <typename... Values>
   void PutAll(const Captured<Values>&... values) {
@@ -115,6 +115,27 @@ class Writer {
   void Copy(const void* from, std::size_t size) {
     std::memcpy(at_, from, size);
     at_ += size;
+  }
+  // A text of up to 32 bytes, as most are, in two copies of a fixed size that
+  // overlap, without a call; a longer one by memcpy.
+  void CopyText(const void* from, std::size_t size) {
+    const auto* source = static_cast<const std::byte*>(from);
+    if (size >= 16 && size <= 32) {
+      CopyOverlapping<16>(source, size);
+    } else if (size >= 8 && size < 16) {
+      CopyOverlapping<8>(source, size);
+    } else if (size >= 4 && size < 8) {
+      CopyOverlapping<4>(source, size);
+    } else {
+      std::memcpy(at_, source, size);
+    }
+    at_ += size;
+  }
+  // The first and the last N of `size` bytes, N <= size <= 2N: all of them.
+  template <std::size_t N>
+  void CopyOverlapping(const std::byte* source, std::size_t size) {
+    std::memcpy(at_, source, N);
+    std::memcpy(at_ + size - N, source + size - N, N);
   }
   std::byte* at_;
 };

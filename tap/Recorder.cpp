@@ -212,8 +212,13 @@ constinit thread_local Recorder::ThreadRing Recorder::theThreadRing{};
 void Recorder::TakeRing(ThreadRing& self) {
   thread_local const GiveBackAtExit giveBack(self);
   GiveBackAtExit::GiveBack(self);
-  self = {id_, &rings_.back()->entries, &sharedLock_, nullptr, static_cast<std::uint32_t>(ThreadNumber())};
-  for (std::size_t ring = 0; ring + 1 < rings_.size(); ++ring) {
+  const int thread = ThreadNumber();
+  self = {id_, &rings_.back()->entries, &sharedLock_, nullptr, static_cast<std::uint32_t>(thread)};
+  // From the ring of the thread's number on, so that threads that follow one
+  // another spread over the rings as threads at once do.
+  const std::size_t own = rings_.size() - 1;
+  for (std::size_t tried = 0; tried < own; ++tried) {
+    const std::size_t ring = (static_cast<std::size_t>(thread) + tried) % own;
     bool taken = false;
     if (rings_[ring]->taken.compare_exchange_strong(taken, true, std::memory_order_acquire)) {
       self.ring = &rings_[ring]->entries;
@@ -267,9 +272,9 @@ void Recorder::WriteOut() {
   std::size_t ends[kRings] = {};
   for (std::size_t ring = 0; ring < rings_.size(); ++ring) {
     ends[ring] = rings_[ring]->entries.Visit([this](const std::byte* entry) {
-      EntryHead head{};
-      std::memcpy(&head, entry, sizeof head);
-      taken_.push_back({head.ticks, entry});
+      std::uint64_t ticks = 0;
+      std::memcpy(&ticks, entry + kTicksAt, sizeof ticks);
+      taken_.push_back({ticks, entry});
     });
     dropped += rings_[ring]->entries.dropped();
   }
@@ -283,9 +288,11 @@ void Recorder::WriteOut() {
   std::stable_sort(taken_.begin(), taken_.end(), [](const Taken& a, const Taken& b) { return a.ticks < b.ticks; });
   lines_.clear();
   for (const Taken& taken : taken_) {
-    EntryHead head{};
-    std::memcpy(&head, taken.entry, sizeof head);
-    head.format(lines_, MicrosOf(head.ticks), static_cast<int>(head.thread), taken.entry + sizeof head);
+    std::uint32_t thread = 0;
+    Format format = nullptr;
+    std::memcpy(&thread, taken.entry + kThreadAt, sizeof thread);
+    std::memcpy(&format, taken.entry + kFormatAt, sizeof format);
+    format(lines_, MicrosOf(taken.ticks), static_cast<int>(thread), taken.entry + kHeadBytes);
     lines_ += '\n';
   }
   for (std::size_t ring = 0; ring < rings_.size(); ++ring) {

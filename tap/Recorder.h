@@ -123,9 +123,9 @@ class Recorder {
     if (self.lock != nullptr) {
       self.lock->lock();
     }
-    if (std::byte* at = self.ring->Reserve(sizeof(EntryHead) + payload::Size(values...))) {
-      PutHead(at, ticks, format, self.thread, payload::Size(values...));
-      payload::Writer(at + sizeof(EntryHead)).PutAll(values...);
+    if (std::byte* at = self.ring->Reserve(kHeadBytes + payload::Size(values...))) {
+      PutHead(at, ticks, format, self.thread);
+      payload::Writer(at + kHeadBytes).PutAll(values...);
       if (self.ring->Publish()) {
         WakeWriter();
       }
@@ -152,14 +152,13 @@ class Recorder {
     EntryRing entries;
     std::atomic<bool> taken{false};
   };
-  // Each entry in a ring: this head, then its payload.
-  struct EntryHead {
-    std::uint64_t ticks;
-    Format format;
-    std::uint32_t thread;
-    std::uint32_t size;  // of the payload
-  };
-  static_assert(sizeof(EntryHead) % EntryRing::kAlign == 0);
+  // Each entry in a ring: its thread, its stamp and its format function at these
+  // places (the stamp and the function at 8-byte places, as the ring places an
+  // entry 4 bytes past one), then its payload.
+  static constexpr std::size_t kThreadAt = 0;
+  static constexpr std::size_t kTicksAt = 4;
+  static constexpr std::size_t kFormatAt = 12;
+  static constexpr std::size_t kHeadBytes = kFormatAt + sizeof(Format);
   // Where this thread appends in the recorder numbered `recorder` (0: nowhere
   // yet): its own ring, or the shared one with its lock. Plain data, so that
   // reaching it costs no call.
@@ -183,12 +182,10 @@ class Recorder {
   // Field by field, from registers: a head built on the stack and copied whole
   // would be read back wider than it was written, and such a read waits until
   // every store before it, to the ring's lines too, has reached the cache.
-  static void PutHead(std::byte* at, std::uint64_t ticks, Format format, std::uint32_t thread, std::size_t size) {
-    const auto size32 = static_cast<std::uint32_t>(size);
-    std::memcpy(at + offsetof(EntryHead, ticks), &ticks, sizeof ticks);
-    std::memcpy(at + offsetof(EntryHead, format), &format, sizeof format);
-    std::memcpy(at + offsetof(EntryHead, thread), &thread, sizeof thread);
-    std::memcpy(at + offsetof(EntryHead, size), &size32, sizeof size32);
+  static void PutHead(std::byte* at, std::uint64_t ticks, Format format, std::uint32_t thread) {
+    std::memcpy(at + kThreadAt, &thread, sizeof thread);
+    std::memcpy(at + kTicksAt, &ticks, sizeof ticks);
+    std::memcpy(at + kFormatAt, &format, sizeof format);
   }
   void WakeWriter();
   void Run();

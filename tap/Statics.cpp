@@ -80,14 +80,14 @@ struct PutArguments {};
 
 template <typename... Values>
 void RecordInto(tap::Recorder& recorder, const tap::EventHead& head, PutArguments /*tag*/, const Values&... values) {
-  tap::RecordEvent(recorder, tap::Ticks(), head, values...);
+  tap::RecordEvent<tap::kBaseEvents>(recorder, tap::Ticks(), head, values...);
 }
 template <typename Writer, typename... Values>
 void RecordInto(tap::Recorder& recorder, const tap::EventHead& head, Writer writer, const Values&... /*values*/) {
   const std::uint64_t ticks = tap::Ticks();
   LineBuilder body;
   writer(body);
-  tap::RecordEventBody(recorder, ticks, head, body.view());
+  tap::RecordEventBody<tap::kBaseEvents>(recorder, ticks, head, body.view());
 }
 
 // A default callback: recorded as the base's operation, then run by the vendor's own.
@@ -96,7 +96,7 @@ void BaseDefault(OrvoEngineEventListener* self, void (OrvoEngineEventListener::*
                  tap::payload::Literal name, Writer writer, Values&&... values) {
   tap::Recorder& recorder = tap::Recorder::Get();
   if (recorder.on()) {
-    RecordInto(recorder, {"OrvoEngineEventListener", 0, "::", name}, writer, values...);
+    RecordInto(recorder, {0, name}, writer, values...);
   }
   void** vtable = theVendorBaseVtable.load();
   if (vtable != nullptr) {

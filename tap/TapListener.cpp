@@ -25,13 +25,13 @@ ListenerRelay* NewRelay(int number) {
 
 ListenerRelay::ListenerRelay(int number) : number_(number) {}
 
-EventHead ListenerRelay::Head(payload::Literal name) const { return {"listener", number_, ".", name}; }
+EventHead ListenerRelay::Head(payload::Literal name) const { return {number_, name}; }
 
 template <typename... Params, typename... Args>
 void ListenerRelay::Relay(void (L::*member)(Params...), payload::Literal name, Args&&... args) {
   Recorder& recorder = Recorder::Get();
   if (recorder.on()) {
-    RecordEvent(recorder, Ticks(), Head(name), args...);
+    RecordEvent<kRelayEvents>(recorder, Ticks(), Head(name), args...);
   }
   if (L* target = target_.load()) {
     (target->*member)(std::forward<Args>(args)...);
@@ -41,7 +41,7 @@ void ListenerRelay::Relay(void (L::*member)(Params...), payload::Literal name, A
 void* ListenerRelay::DeletingDestructorSlot(unsigned flags) {
   Recorder& recorder = Recorder::Get();
   if (recorder.on()) {
-    RecordEvent(recorder, Ticks(), Head("DeletingDestructorSlot"), flags);
+    RecordEvent<kRelayEvents>(recorder, Ticks(), Head("DeletingDestructorSlot"), flags);
   }
   L* target = target_.exchange(nullptr);
   return target != nullptr ? target->DeletingDestructorSlot(flags) : nullptr;
@@ -52,7 +52,8 @@ void ListenerRelay::OnEntryListEvent(const OrvoRTCSdk::EngineEventEntry* entries
   if (recorder.on()) {
     LineBuilder body;
     simengine::transcript::PutEntries(body, entries, count);
-    RecordEventBody(recorder, Ticks(), Head("OnEntryListEvent"), body.Add(", ").Int(count).Add(", ").Int(a).view());
+    RecordEventBody<kRelayEvents>(recorder, Ticks(), Head("OnEntryListEvent"),
+                                  body.Add(", ").Int(count).Add(", ").Int(a).view());
   }
   if (L* target = target_.load()) {
     target->OnEntryListEvent(entries, count, a);
@@ -64,7 +65,7 @@ void ListenerRelay::OnMediaExtensionMsgReceived(const char* userId, unsigned cha
   if (recorder.on()) {
     LineBuilder body;
     body.Quoted(userId).Add(", ").Bytes(data, length).Add(", ").Unsigned(length);
-    RecordEventBody(recorder, Ticks(), Head("OnMediaExtensionMsgReceived"), body.view());
+    RecordEventBody<kRelayEvents>(recorder, Ticks(), Head("OnMediaExtensionMsgReceived"), body.view());
   }
   if (L* target = target_.load()) {
     target->OnMediaExtensionMsgReceived(userId, data, length);

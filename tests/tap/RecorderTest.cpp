@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -109,6 +110,64 @@ TEST_F(RecorderTest, AFullBufferDropsLinesAndCountsThemInALine) {
   EXPECT_EQ(written + dropped, static_cast<std::uint64_t>(kThreads * kLines) + 1);
 }
 
+// Three waves of threads, each more than the recorder has rings, append while
+// another thread writes out again and again: threads beyond the rings share the
+// last one, threads of a later wave take over the rings of ended ones, and rings
+// small enough to wrap many times fill and drop. Every line written is one that
+// was appended, whole and once, and every other one is counted as dropped.
+TEST_F(RecorderTest, ThreadsBeyondTheRingsAndThreadsThatEndLoseNoLineUncounted) {
+  constexpr int kWaves = 3;
+  constexpr int kThreads = 40;
+  constexpr int kLines = 300;
+  settings.bufferBytes = 64 << 10;  // rings of 4 KiB: a thread's lines wrap its ring several times
+  std::uint64_t dropped = 0;
+  {
+    tap::Recorder recorder(settings);
+    std::atomic<bool> appending{true};
+    std::thread flusher([&recorder, &appending] {
+      while (appending.load()) {
+        recorder.Flush();
+      }
+    });
+    for (int wave = 0; wave < kWaves; ++wave) {
+      std::vector<std::thread> running;
+      for (int t = 0; t < kThreads; ++t) {
+        running.emplace_back([&recorder, wave, t] {
+          for (int i = 0; i < kLines; ++i) {
+            recorder.Append("1 t1 line " + std::to_string(wave) + "-" + std::to_string(t) + "-" + std::to_string(i));
+          }
+        });
+      }
+      for (std::thread& thread : running) {
+        thread.join();
+      }
+    }
+    appending = false;
+    flusher.join();
+    dropped = recorder.dropped();
+  }
+  std::set<std::string> appended;
+  for (int wave = 0; wave < kWaves; ++wave) {
+    for (int t = 0; t < kThreads; ++t) {
+      for (int i = 0; i < kLines; ++i) {
+        appended.insert("1 t1 line " + std::to_string(wave) + "-" + std::to_string(t) + "-" + std::to_string(i));
+      }
+    }
+  }
+  std::set<std::string> written;
+  std::uint64_t noted = 0;
+  for (const std::string& line : LinesOf(settings.transcript)) {
+    if (const auto at = line.find("!! tap dropped "); at != std::string::npos) {
+      noted += std::stoull(line.substr(at + 15));
+    } else if (!line.starts_with("# ")) {
+      EXPECT_EQ(appended.count(line), 1u) << line;
+      EXPECT_TRUE(written.insert(line).second) << "written twice: " << line;
+    }
+  }
+  EXPECT_EQ(noted, dropped);
+  EXPECT_EQ(written.size() + dropped, appended.size());
+}
+
 TEST_F(RecorderTest, RotatesAtTheCapKeepingOneOlderFile) {
   settings.maxBytes = 2048;
   {
@@ -204,7 +263,7 @@ TEST_F(RecorderTest, TimesOfOneThreadNeverGoBack) {
   {
     tap::Recorder recorder(settings);
     for (int i = 0; i < 2000; ++i) {
-      tap::RecordEvent(recorder, tap::Ticks(), {"listener", 1, ".", "OnSignalEventA"});
+      tap::RecordEvent<tap::kRelayEvents>(recorder, tap::Ticks(), {1, "OnSignalEventA"});
       if (i % 500 == 0) {
         recorder.Flush();  // a new anchor of the clocks now and then
       }
@@ -241,7 +300,7 @@ TEST_F(RecorderTest, AnEventRecordedRawReadsAsItsLineFormattedAtOnce) {
   {
     tap::Recorder recorder(settings);
     const auto record = [&recorder, &expect](int number, tap::payload::Literal name, const auto&... values) {
-      tap::RecordEvent(recorder, tap::Ticks(), {"listener", number, ".", name}, values...);
+      tap::RecordEvent<tap::kRelayEvents>(recorder, tap::Ticks(), {number, name}, values...);
       expect(number, name.view(), values...);
     };
     record(1, "OnSignalEventA");
