@@ -4,8 +4,8 @@
 // the tap's wrapper of the do-nothing engine against the same command on a
 // manager of that engine.
 //
-// Every entry of a timed run is stored: the run starts with the tap's buffers
-// written out and records fewer entries than a buffer holds, and a run in which
+// Every entry of a timed run is stored: the run starts with the tap's rings
+// written out and records fewer entries than a ring holds, and a run in which
 // the tap dropped one is an error. (A run that outpaced the writer would time
 // the dropping of entries, which costs less than storing them.)
 #include <cstdint>
@@ -28,11 +28,11 @@ namespace lumo_bench {
 namespace {
 
 // The transcript of the run, in a folder of its own, capped so that a long run
-// rotates instead of filling the disk; the writer drops what it cannot keep up with.
+// rotates instead of filling the disk.
 std::filesystem::path TranscriptFolder() { return std::filesystem::temp_directory_path() / "lumo-bench-tap"; }
 
-// The rings together, and the entries a thread records in one timed run: at
-// most 128 bytes each, they fill less than its ring (a sixteenth).
+// The rings together, and the entries a thread records in one timed run: of
+// at most 112 bytes each, they fill less than its ring (a sixteenth).
 constexpr char kBufferBytes[] = "67108864";
 constexpr int kEntriesPerRun = 30000;
 
@@ -67,7 +67,7 @@ Taps& TheTaps() {
   return taps;
 }
 
-// Writes out the tap's buffers before a timed run (on the first thread, before
+// Writes out the tap's rings before a timed run (on the first thread, before
 // any thread starts timing) and makes the run an error if the tap dropped an
 // entry during it.
 class StoredEntriesOnly {

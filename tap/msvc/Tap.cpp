@@ -19,6 +19,24 @@ using L = OrvoEngineEventListener;
 void* theVendor = nullptr;
 bool theVendorLooked = false;
 
+// The names found missing so far (the tap's own constants), each noted once.
+constexpr int kMissingKept = 32;
+const char* theMissing[kMissingKept];
+int theMissingCount = 0;
+
+// Whether `name` was found missing before; keeps it otherwise. The caller holds the lock.
+bool MissingBefore(const char* name) {
+  for (int i = 0; i < theMissingCount; ++i) {
+    if (strcmp(theMissing[i], name) == 0) {
+      return true;
+    }
+  }
+  if (theMissingCount < kMissingKept) {
+    theMissing[theMissingCount++] = name;
+  }
+  return false;
+}
+
 // The vendor DLL's function of that name, or null; what is missing is noted once.
 void* VendorSymbol(const char* name) {
   if (!theVendorLooked) {
@@ -41,9 +59,16 @@ void* VendorSymbol(const char* name) {
   }
   void* symbol = GetProcAddress(theVendor, name);
   if (symbol == nullptr) {
-    char note[400];
-    _snprintf(note, sizeof note, "the vendor library OrvoRTCSdk.vendor.dll lacks %s", name);
-    Note(note);
+    bool before = false;
+    {
+      simengine::msvc::Locked locked;
+      before = MissingBefore(name);
+    }
+    if (!before) {
+      char note[400];
+      _snprintf(note, sizeof note, "the vendor library OrvoRTCSdk.vendor.dll lacks %s", name);
+      Note(note);
+    }
   }
   return symbol;
 }
