@@ -11,10 +11,6 @@
 #include <fstream>
 #include <system_error>
 
-#if defined(__i386__) || defined(__x86_64__)
-#include <x86intrin.h>
-#endif
-
 #include "tap/Vendor.h"
 
 namespace tap {
@@ -114,13 +110,7 @@ Settings ReadSettings(const std::string& settingsFile, Environment environment) 
   return settings;
 }
 
-std::uint64_t Ticks() {
-#if defined(__i386__) || defined(__x86_64__)
-  return __rdtsc();
-#else
-  return SteadyNanos();
-#endif
-}
+std::uint64_t SteadyTicks() { return SteadyNanos(); }
 
 int ThreadNumber() {
   thread_local const int number = ++theThreads;
@@ -128,6 +118,11 @@ int ThreadNumber() {
 }
 
 Recorder& Recorder::Get() {
+  static Recorder& recorder = Start();
+  return recorder;
+}
+
+Recorder& Recorder::Start() {
   // Never destroyed: an engine thread may still call in while the process ends.
   static Recorder* const recorder = new Recorder(ReadSettings(TapDirectory() + "OrvoRTCSdk.tap.ini"));
   // At unload and at exit the file is written out and closed; later lines are ignored.

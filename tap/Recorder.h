@@ -62,9 +62,17 @@ using Environment = const char* (*)(const char* name);
 const char* ProcessEnvironment(const char* name);
 Settings ReadSettings(const std::string& settingsFile, Environment environment = &ProcessEnvironment);
 
+// The steady clock's nanoseconds.
+std::uint64_t SteadyTicks();
 // A line's time stamp, cheap to take: the processor's time-stamp counter on x86,
 // the steady clock's nanoseconds elsewhere. Only the writer converts it.
-std::uint64_t Ticks();
+inline std::uint64_t Ticks() {
+#if defined(__i386__) || defined(__x86_64__)
+  return __builtin_ia32_rdtsc();
+#else
+  return SteadyTicks();
+#endif
+}
 // This thread's number in the transcript: 1 for the first thread seen.
 int ThreadNumber();
 
@@ -145,6 +153,8 @@ class Recorder {
   std::uint64_t dropped() const;
 
  private:
+  static Recorder& Start();
+
   static constexpr std::size_t kRings = 16;
   // A ring, and whether a thread holds it as its own (never the last, the shared one).
   struct Ring {
