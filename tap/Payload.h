@@ -126,7 +126,7 @@ class Writer {
       CopyOverlapping<8>(source, size);
     } else if (size >= 4 && size < 8) {
       CopyOverlapping<4>(source, size);
-    } else {
+    } else if (size != 0) {  // an empty view may have no text at all
       std::memcpy(at_, source, size);
     }
     at_ += size;

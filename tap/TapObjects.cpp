@@ -39,7 +39,10 @@ std::mutex theNamesMutex;
 std::map<std::string, int, std::less<>> theCounters;  // guarded by theNamesMutex
 
 std::mutex theEnginesMutex;
-std::vector<OrvoRTCSdk::OrvoEngine*> theEngines;  // guarded by theEnginesMutex; never freed
+// The engine wrappers, guarded by theEnginesMutex. Never freed, nor is this list,
+// so that they stay reachable while the process ends.
+std::vector<OrvoRTCSdk::OrvoEngine*>& theEngines = *new std::vector<OrvoRTCSdk::OrvoEngine*>;
+std::size_t theFirstCounted = 0;  // where the engines counted since ResetNames() begin
 
 // A call recorded with its texts formatted.
 void FormatCall(std::string& out, std::uint64_t micros, int thread, const std::byte* bytes) {
@@ -405,7 +408,7 @@ void ResetNames() {
     theCounters.clear();
   }
   std::lock_guard lock(theEnginesMutex);
-  theEngines.clear();  // counted anew, as the stand-in does; the engines stay alive
+  theFirstCounted = theEngines.size();  // counted anew, as the stand-in does; the engines stay alive
 }
 
 OrvoRTCSdk::OrvoEngine* WrapEngine(OrvoRTCSdk::OrvoEngine* vendor, const std::string& name) {
@@ -417,13 +420,13 @@ OrvoRTCSdk::OrvoEngine* WrapEngine(OrvoRTCSdk::OrvoEngine* vendor, const std::st
 
 int WrappedEngineCount() {
   std::lock_guard lock(theEnginesMutex);
-  return static_cast<int>(theEngines.size());
+  return static_cast<int>(theEngines.size() - theFirstCounted);
 }
 
 OrvoRTCSdk::OrvoEngine* WrappedEngineAt(int index) {
   std::lock_guard lock(theEnginesMutex);
-  return index >= 0 && static_cast<std::size_t>(index) < theEngines.size() ? theEngines[static_cast<std::size_t>(index)]
-                                                                           : nullptr;
+  const std::size_t at = theFirstCounted + static_cast<std::size_t>(index);
+  return index >= 0 && at < theEngines.size() ? theEngines[at] : nullptr;
 }
 
 }  // namespace tap
