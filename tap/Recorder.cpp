@@ -43,8 +43,8 @@ std::mutex& LiveMutex() {
   static auto* const mutex = new std::mutex;
   return *mutex;
 }
-std::vector<std::uint64_t>& LiveRecorders() {  // guarded by LiveMutex()
-  static auto* const live = new std::vector<std::uint64_t>;
+std::vector<Recorder*>& LiveRecorders() {  // guarded by LiveMutex()
+  static auto* const live = new std::vector<Recorder*>;
   return *live;
 }
 
@@ -132,32 +132,47 @@ Recorder& Recorder::Start() {
   return *recorder;
 }
 
-// Gives a thread's own ring back when the thread ends, if its recorder is still there.
+// Gives a thread's own ring back when the thread ends, if its recorder is still
+// there. An entry the thread records after that (from a destructor of one of its
+// thread-local objects that runs later) goes to the shared ring: the own one may
+// have been taken by another thread by then.
 struct Recorder::GiveBackAtExit {
-  explicit GiveBackAtExit(const ThreadRing& self) : self_(self) {}
+  explicit GiveBackAtExit(ThreadRing& self) : self_(self) {}
   GiveBackAtExit(const GiveBackAtExit&) = delete;
   GiveBackAtExit& operator=(const GiveBackAtExit&) = delete;
-  ~GiveBackAtExit() { GiveBack(self_); }
-
-  static void GiveBack(const ThreadRing& self) {
-    if (self.ownFlag == nullptr) {
-      return;
-    }
+  ~GiveBackAtExit() {
     std::lock_guard lock(LiveMutex());
-    const std::vector<std::uint64_t>& live = LiveRecorders();
-    if (std::find(live.begin(), live.end(), self.recorder) != live.end()) {
-      self.ownFlag->store(false, std::memory_order_release);
+    if (Recorder* recorder = LiveLocked(self_.recorder)) {
+      GiveBackLocked(self_);
+      self_.ring = &recorder->rings_.back()->entries;
+      self_.lock = &recorder->sharedLock_;
     }
   }
 
  private:
-  const ThreadRing& self_;
+  ThreadRing& self_;
 };
+
+Recorder* Recorder::LiveLocked(std::uint64_t id) {
+  for (Recorder* recorder : LiveRecorders()) {
+    if (recorder->id_ == id) {
+      return recorder;
+    }
+  }
+  return nullptr;
+}
+
+void Recorder::GiveBackLocked(ThreadRing& self) {
+  if (self.ownFlag != nullptr && LiveLocked(self.recorder) != nullptr) {
+    self.ownFlag->store(false, std::memory_order_release);
+  }
+  self.ownFlag = nullptr;
+}
 
 Recorder::Recorder(Settings settings) : settings_(std::move(settings)), id_(++theRecorders) {
   {
     std::lock_guard lock(LiveMutex());
-    LiveRecorders().push_back(id_);
+    LiveRecorders().push_back(this);
   }
   if (settings_.transcript.empty()) {
     return;
@@ -178,7 +193,7 @@ Recorder::Recorder(Settings settings) : settings_(std::move(settings)), id_(++th
 Recorder::~Recorder() {
   Finish();
   std::lock_guard lock(LiveMutex());
-  std::erase(LiveRecorders(), id_);
+  std::erase(LiveRecorders(), this);
 }
 
 void Recorder::Finish() {
@@ -206,7 +221,10 @@ constinit thread_local Recorder::ThreadRing Recorder::theThreadRing{};
 
 void Recorder::TakeRing(ThreadRing& self) {
   thread_local const GiveBackAtExit giveBack(self);
-  GiveBackAtExit::GiveBack(self);
+  {
+    std::lock_guard lock(LiveMutex());
+    GiveBackLocked(self);  // a ring the thread held in another recorder
+  }
   const int thread = ThreadNumber();
   self = {id_, &rings_.back()->entries, &sharedLock_, nullptr, static_cast<std::uint32_t>(thread)};
   // From the ring of the thread's number on, so that threads that follow one

@@ -187,6 +187,11 @@ class Recorder {
   static constinit thread_local ThreadRing theThreadRing;
   struct GiveBackAtExit;
 
+  // The recorder of that number if it still exists; the list of them locked.
+  static Recorder* LiveLocked(std::uint64_t id);
+  // Gives back the thread's own ring, if its recorder still exists; the list locked.
+  static void GiveBackLocked(ThreadRing& self);
+
   // Takes a ring for this thread, giving back one it held in another recorder.
   void TakeRing(ThreadRing& self);
   // Field by field, from registers: a head built on the stack and copied whole

@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/OrvoTypes.h"
@@ -110,11 +111,25 @@ TEST_F(RecorderTest, AFullBufferDropsLinesAndCountsThemInALine) {
   EXPECT_EQ(written + dropped, static_cast<std::uint64_t>(kThreads * kLines) + 1);
 }
 
+// Appends its line when it is destroyed.
+class LateLine {
+ public:
+  LateLine(tap::Recorder& recorder, std::string line) : recorder_(recorder), line_(std::move(line)) {}
+  LateLine(const LateLine&) = delete;
+  LateLine& operator=(const LateLine&) = delete;
+  ~LateLine() { recorder_.Append(line_); }
+
+ private:
+  tap::Recorder& recorder_;
+  const std::string line_;
+};
+
 // Three waves of threads, each more than the recorder has rings, append while
 // another thread writes out again and again: threads beyond the rings share the
-// last one, threads of a later wave take over the rings of ended ones, and rings
-// small enough to wrap many times fill and drop. Every line written is one that
-// was appended, whole and once, and every other one is counted as dropped.
+// last one, threads take over the rings of ended ones, a thread's last line
+// comes after it gave its ring back, and rings small enough to wrap many times
+// fill and drop. Every line written is one that was appended, whole and once,
+// and every other one is counted as dropped.
 TEST_F(RecorderTest, ThreadsBeyondTheRingsAndThreadsThatEndLoseNoLineUncounted) {
   constexpr int kWaves = 3;
   constexpr int kThreads = 40;
@@ -133,6 +148,9 @@ TEST_F(RecorderTest, ThreadsBeyondTheRingsAndThreadsThatEndLoseNoLineUncounted) 
       std::vector<std::thread> running;
       for (int t = 0; t < kThreads; ++t) {
         running.emplace_back([&recorder, wave, t] {
+          // Made before the thread's first line, so destroyed after the thread
+          // gave its ring back: its line is recorded even so.
+          thread_local const LateLine late(recorder, "1 t1 late " + std::to_string(wave) + "-" + std::to_string(t));
           for (int i = 0; i < kLines; ++i) {
             recorder.Append("1 t1 line " + std::to_string(wave) + "-" + std::to_string(t) + "-" + std::to_string(i));
           }
@@ -149,6 +167,7 @@ TEST_F(RecorderTest, ThreadsBeyondTheRingsAndThreadsThatEndLoseNoLineUncounted) 
   std::set<std::string> appended;
   for (int wave = 0; wave < kWaves; ++wave) {
     for (int t = 0; t < kThreads; ++t) {
+      appended.insert("1 t1 late " + std::to_string(wave) + "-" + std::to_string(t));
       for (int i = 0; i < kLines; ++i) {
         appended.insert("1 t1 line " + std::to_string(wave) + "-" + std::to_string(t) + "-" + std::to_string(i));
       }
