@@ -36,9 +36,11 @@ Anchor AnchorNow() {
 const Anchor theStart = AnchorNow();
 std::atomic<int> theThreads{0};
 
-// The recorders that exist, by number: a thread that ends gives its ring back
-// only to a recorder still there. Never destroyed: threads end after exit too.
+// Numbers the recorders from 1, so that a thread tells a new recorder from an
+// old one that had the same address.
 std::atomic<std::uint64_t> theRecorders{0};
+// The recorders that exist: a thread that ends gives its ring back only to a
+// recorder still there. Never destroyed: threads end after exit too.
 std::mutex& LiveMutex() {
   static auto* const mutex = new std::mutex;
   return *mutex;
