@@ -53,7 +53,6 @@ class EntryRing {
     }
     PutLength(at, bytes);
     reserved_ = at + bytes;
-    PrepareAhead(at + kAhead, bytes);
     return bytes_.data() + (at & (capacity - 1)) + kPrefix;
   }
   // Answers whether the ring, as last seen, now holds more than half its capacity
@@ -64,7 +63,6 @@ class EntryRing {
     const std::size_t half = bytes_.size() / 2;
     return before - tailSeen_ <= half && reserved_ - tailSeen_ > half;
   }
-  std::size_t capacity() const { return bytes_.size(); }
 
   // TAKING THREAD. Calls take(entry) for each entry published and not yet
   // taken, in order; the entries stay in place until Release(end) with the
@@ -89,8 +87,6 @@ class EntryRing {
  private:
   static constexpr std::size_t kPrefix = sizeof(std::uint32_t);
   static constexpr std::size_t kLargest = std::size_t{1} << 30;  // so that every length fits below kSkip
-  static constexpr std::size_t kLine = 64;
-  static constexpr std::size_t kAhead = 8 * kLine;  // how far ahead of an entry its successors' lines are fetched
   static constexpr std::uint32_t kSkip = std::uint32_t{1} << 31;
 
   // Whether the ring can hold everything up to `end`; looks at the taker's
@@ -102,23 +98,6 @@ class EntryRing {
     tailSeen_ = tail_.load(std::memory_order_acquire);
     return end - tailSeen_ <= bytes_.size();
   }
-  // Asks for the lines of the `bytes` from position `at` to be made writable
-  // here. The taker read them last, on its own core: a store to such a line
-  // waits for it to come over, and a later read that must wait for the stores
-  // before it then waits for that too. Fetched ahead, the line is here when the
-  // entry is written.
-  void PrepareAhead(std::size_t at, std::size_t bytes) const {
-    for (std::size_t line = at & ~(kLine - 1); line < at + bytes; line += kLine) {
-      PrefetchForWrite(bytes_.data() + (line & (bytes_.size() - 1)));
-    }
-  }
-#if defined(__i386__) || defined(__x86_64__)
-  // PREFETCHW, which a processor without it takes as a no-op; written out, as the
-  // compiler emits it only for processors that are known to have it.
-  static void PrefetchForWrite(const std::byte* at) { asm volatile("prefetchw %0" : : "m"(*at)); }
-#else
-  static void PrefetchForWrite(const std::byte* at) { __builtin_prefetch(at, 1); }
-#endif
   void PutLength(std::size_t at, std::size_t size) {
     const auto length = static_cast<std::uint32_t>(size);
     std::memcpy(bytes_.data() + (at & (bytes_.size() - 1)), &length, sizeof length);
