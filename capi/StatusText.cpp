@@ -33,6 +33,14 @@ const char* lumo_status_text(lumo_status status) {
       return "LUMO_ERROR_BROKER_START: the broker process could not be started or did not answer";
     case LUMO_ERROR_PROTOCOL:
       return "LUMO_ERROR_PROTOCOL: the broker speaks another protocol version or broke the protocol";
+    case LUMO_ERROR_NO_ENGINE:
+      return "LUMO_ERROR_NO_ENGINE: the engine library could not create an engine";
+    case LUMO_ERROR_LOG_FOLDER:
+      return "LUMO_ERROR_LOG_FOLDER: the engine refused the log folder";
+    case LUMO_ERROR_ENGINE_HUNG:
+      return "LUMO_ERROR_ENGINE_HUNG: the broker missed the call's deadline and was ended";
+    case LUMO_ERROR_TOO_LARGE:
+      return "LUMO_ERROR_TOO_LARGE: a text or list larger than the broker's channel carries";
     default:
       return "unknown lumo_status";
   }

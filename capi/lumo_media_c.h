@@ -129,10 +129,30 @@ typedef int32_t lumo_status;
  * message broke the protocol (malformed, truncated or oversized); the channel
  * was closed and the broker ended. */
 #define LUMO_ERROR_PROTOCOL (-13)
+/* lumo_init only: the engine library could not create an engine. The manager
+ * keeps none; its commands give their fixed answers without an engine, and a
+ * later lumo_init tries again. lumo_last_error_detail says more. */
+#define LUMO_ERROR_NO_ENGINE (-14)
+/* lumo_init only: the engine was created but refused the log folder; the
+ * engine runs, without the host's log folder. lumo_last_error_detail names it. */
+#define LUMO_ERROR_LOG_FOLDER (-15)
+/* lumo_media_remote only: the broker did not answer a call within the instance's
+ * deadline; it was ended. Pending and later calls on the handle return
+ * LUMO_ERROR_ENGINE_LOST, as after any other loss. */
+#define LUMO_ERROR_ENGINE_HUNG (-16)
+/* lumo_media_remote only: a text or list larger than the channel carries; nothing
+ * ran and the session goes on. lumo_last_error_detail gives the limit. */
+#define LUMO_ERROR_TOO_LARGE (-17)
 
 /* A short English text for `status`, such as "LUMO_OK: success"; a fixed text
  * for a code this version does not know. Never NULL; static, never freed. */
 LUMO_C_API const char* LUMO_C_CALL lumo_status_text(lumo_status status);
+
+/* What the calling thread's last failed lumo_ call knew of its failure, as
+ * dlerror and sqlite3_errmsg give it: the argument and the fix, the broker's
+ * path and cause, or the engine library's own error. "" while no call of this
+ * thread has failed. Never NULL; valid until this thread's next lumo_ call. */
+LUMO_C_API const char* LUMO_C_CALL lumo_last_error_detail(void);
 
 /* ---- Version and instance ---- */
 

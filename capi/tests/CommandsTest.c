@@ -532,8 +532,12 @@ static void status_texts_name_each_status(const void* data) {
       {LUMO_ERROR_ENGINE_LOST, "LUMO_ERROR_ENGINE_LOST: the broker process holding the engine is gone"},
       {LUMO_ERROR_BROKER_START, "LUMO_ERROR_BROKER_START: the broker process could not be started or did not answer"},
       {LUMO_ERROR_PROTOCOL, "LUMO_ERROR_PROTOCOL: the broker speaks another protocol version or broke the protocol"},
+      {LUMO_ERROR_NO_ENGINE, "LUMO_ERROR_NO_ENGINE: the engine library could not create an engine"},
+      {LUMO_ERROR_LOG_FOLDER, "LUMO_ERROR_LOG_FOLDER: the engine refused the log folder"},
+      {LUMO_ERROR_ENGINE_HUNG, "LUMO_ERROR_ENGINE_HUNG: the broker missed the call's deadline and was ended"},
+      {LUMO_ERROR_TOO_LARGE, "LUMO_ERROR_TOO_LARGE: a text or list larger than the broker's channel carries"},
   };
-  static const lumo_status unknown[] = {1, -14, INT32_MIN, INT32_MAX};
+  static const lumo_status unknown[] = {1, -18, INT32_MIN, INT32_MAX};
   size_t i;
   (void)data;
   for (i = 0; i < sizeof known / sizeof known[0]; ++i) {
