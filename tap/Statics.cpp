@@ -18,6 +18,7 @@
 #include "tap/TapListener.h"
 #include "tap/TapObjects.h"
 #include "tap/Vendor.h"
+#include "tap/VendorNames.h"
 
 namespace {
 
@@ -25,28 +26,19 @@ using OrvoRTCSdk::OrvoEngineEventListener;
 using simengine::detail::Args;
 using simengine::transcript::LineBuilder;
 
-// The vendor's exported names the tap forwards to. The first Create checks them
-// all: without one the tap gives no engine.
-constexpr const char* kCreate = "_ZN10OrvoRTCSdk10OrvoEngine6CreateEPKc";
-constexpr const char* kSetLogLevel = "_ZN10OrvoRTCSdk10OrvoEngine11SetLogLevelENS_18OrvoEngineLogLevelE";
-constexpr const char* kSetLogDirPath = "_ZN10OrvoRTCSdk10OrvoEngine13SetLogDirPathEPKc";
+// String's other operations, which lumo_media never calls: each is looked up
+// when first called, so that a vendor library without them still serves.
 constexpr const char* kStringDefault = "_ZN10OrvoRTCSdk6StringC1Ev";
 constexpr const char* kStringFromText = "_ZN10OrvoRTCSdk6StringC1EPKc";
 constexpr const char* kStringCopy = "_ZN10OrvoRTCSdk6StringC1ERKS0_";
 constexpr const char* kStringAssign = "_ZN10OrvoRTCSdk6StringaSERKS0_";
-constexpr const char* kStringDestroy = "_ZN10OrvoRTCSdk6StringD1Ev";
-constexpr const char* kStringText = "_ZNK10OrvoRTCSdk6String5c_strEv";
-constexpr const char* kBaseConstruct = "_ZN10OrvoRTCSdk23OrvoEngineEventListenerC2Ev";
-constexpr const char* kBaseDestroy = "_ZN10OrvoRTCSdk23OrvoEngineEventListenerD2Ev";
-constexpr const char* kRequired[] = {kCreate,         kSetLogLevel,   kSetLogDirPath, kStringDefault,
-                                     kStringFromText, kStringCopy,    kStringAssign,  kStringDestroy,
-                                     kStringText,     kBaseConstruct, kBaseDestroy};
 
-// Whether the vendor library exports every required name; each missing one is noted.
+// Whether the vendor library exports every required name; each missing one is
+// noted.
 bool VendorComplete() {
   static const bool complete = [] {
     bool all = true;
-    for (const char* name : kRequired) {
+    for (const char* name : tap::kRequired) {
       all = tap::VendorSymbol(name) != nullptr && all;
     }
     return all;
@@ -54,8 +46,8 @@ bool VendorComplete() {
   return complete;
 }
 
-// The vendor's listener-base vtable, seen when the vendor's base constructor ran
-// on an object: its entries are the vendor's default callbacks.
+// The vendor's listener-base vtable, seen when the vendor's base constructor
+// ran on an object: its entries are the vendor's default callbacks.
 std::atomic<void**> theVendorBaseVtable{nullptr};
 // Each slot's vendor function, once found (tap::VendorOwn).
 constexpr std::size_t kListenerSlots = 70;
@@ -90,7 +82,8 @@ void RecordInto(tap::Recorder& recorder, const tap::EventHead& head, Writer writ
   tap::RecordEventBody<tap::kBaseEvents>(recorder, ticks, head, body.view());
 }
 
-// A default callback: recorded as the base's operation, then run by the vendor's own.
+// A default callback: recorded as the base's operation, then run by the
+// vendor's own.
 template <typename... Params, typename Writer, typename... Values>
 void BaseDefault(OrvoEngineEventListener* self, void (OrvoEngineEventListener::*member)(Params...),
                  tap::payload::Literal name, Writer writer, Values&&... values) {
@@ -126,7 +119,7 @@ OrvoEngine* OrvoEngine::Create(const char* config) {
   OrvoEngine* engine = nullptr;
   std::string name;
   if (VendorComplete()) {
-    static const auto create = tap::Vendor<OrvoEngine* (*)(const char*)>(kCreate);
+    static const auto create = tap::Vendor<OrvoEngine* (*)(const char*)>(tap::kCreate);
     if (OrvoEngine* vendor = create(config)) {
       name = tap::NextName("engine");
       engine = tap::WrapEngine(vendor, name);
@@ -138,7 +131,7 @@ OrvoEngine* OrvoEngine::Create(const char* config) {
 
 void OrvoEngine::SetLogLevel(OrvoEngineLogLevel level) {
   const tap::CallRecord record;
-  if (const auto setLogLevel = tap::Vendor<void (*)(OrvoEngineLogLevel)>(kSetLogLevel)) {
+  if (const auto setLogLevel = tap::Vendor<void (*)(OrvoEngineLogLevel)>(tap::kSetLogLevel)) {
     setLogLevel(level);
   }
   record.WriteStatic("OrvoEngine", "SetLogLevel", Args(level));
@@ -146,7 +139,7 @@ void OrvoEngine::SetLogLevel(OrvoEngineLogLevel level) {
 
 int OrvoEngine::SetLogDirPath(const char* path) {
   const tap::CallRecord record;
-  const auto setLogDirPath = tap::Vendor<int (*)(const char*)>(kSetLogDirPath);
+  const auto setLogDirPath = tap::Vendor<int (*)(const char*)>(tap::kSetLogDirPath);
   const int answer = setLogDirPath != nullptr ? setLogDirPath(path) : -1;
   record.WriteStatic("OrvoEngine", "SetLogDirPath", Args(path), {}, std::to_string(answer));
   return answer;
@@ -186,14 +179,14 @@ String& String::operator=(const String& other) {
 }
 
 String::~String() {
-  static const auto destroy = tap::Vendor<tap::MemberFunction<void, String*>>(kStringDestroy);
+  static const auto destroy = tap::Vendor<tap::MemberFunction<void, String*>>(tap::kStringDestroy);
   if (destroy != nullptr) {
     destroy(this);
   }
 }
 
 const char* String::c_str() const {
-  static const auto text = tap::Vendor<tap::MemberFunction<const char*, const String*>>(kStringText);
+  static const auto text = tap::Vendor<tap::MemberFunction<const char*, const String*>>(tap::kStringText);
   return text != nullptr ? text(this) : nullptr;
 }
 
@@ -202,7 +195,7 @@ OrvoEngineEventListener::OrvoEngineEventListener() {
     return;  // the tap's own relay: the vendor sees lumo_media's listener only
   }
   RecordBase("OrvoEngineEventListener");
-  static const auto construct = tap::Vendor<tap::MemberFunction<void, OrvoEngineEventListener*>>(kBaseConstruct);
+  static const auto construct = tap::Vendor<tap::MemberFunction<void, OrvoEngineEventListener*>>(tap::kBaseConstruct);
   if (construct != nullptr) {
     construct(this);
     theVendorBaseVtable.store(*reinterpret_cast<void***>(this));
@@ -211,7 +204,7 @@ OrvoEngineEventListener::OrvoEngineEventListener() {
 
 OrvoEngineEventListener::~OrvoEngineEventListener() {
   RecordBase("~OrvoEngineEventListener");
-  static const auto destroy = tap::Vendor<tap::MemberFunction<void, OrvoEngineEventListener*>>(kBaseDestroy);
+  static const auto destroy = tap::Vendor<tap::MemberFunction<void, OrvoEngineEventListener*>>(tap::kBaseDestroy);
   if (destroy != nullptr) {
     destroy(this);
   }

@@ -9,6 +9,7 @@
 #include "tap/msvc/Line.h"
 #include "tap/msvc/Platform.h"
 #include "tap/msvc/Recorder.h"
+#include "tap/msvc/VendorNames.h"
 
 namespace tap::msvc {
 namespace {
@@ -78,20 +79,12 @@ F Vendor(const char* name) {
   return reinterpret_cast<F>(VendorSymbol(name));
 }
 
-constexpr const char* kCreate = "?Create@OrvoEngine@OrvoRTCSdk@@SAPAV12@PBD@Z";
-constexpr const char* kSetLogLevel = "?SetLogLevel@OrvoEngine@OrvoRTCSdk@@SAXW4OrvoEngineLogLevel@2@@Z";
-constexpr const char* kSetLogDirPath = "?SetLogDirPath@OrvoEngine@OrvoRTCSdk@@SAHPBD@Z";
+// String's other operations, which lumo_media never calls: each is looked up
+// when first called, so that a vendor DLL without them still serves.
 constexpr const char* kStringDefault = "??0String@OrvoRTCSdk@@QAE@XZ";
 constexpr const char* kStringFromText = "??0String@OrvoRTCSdk@@QAE@PBD@Z";
 constexpr const char* kStringCopy = "??0String@OrvoRTCSdk@@QAE@ABV01@@Z";
 constexpr const char* kStringAssign = "??4String@OrvoRTCSdk@@QAEAAV01@ABV01@@Z";
-constexpr const char* kStringDestroy = "??1String@OrvoRTCSdk@@QAE@XZ";
-constexpr const char* kStringText = "?c_str@String@OrvoRTCSdk@@QBEPBDXZ";
-constexpr const char* kBaseConstruct = "??0OrvoEngineEventListener@OrvoRTCSdk@@QAE@XZ";
-constexpr const char* kBaseDestroy = "??1OrvoEngineEventListener@OrvoRTCSdk@@UAE@XZ";
-constexpr const char* kRequired[] = {kCreate,         kSetLogLevel,   kSetLogDirPath, kStringDefault,
-                                     kStringFromText, kStringCopy,    kStringAssign,  kStringDestroy,
-                                     kStringText,     kBaseConstruct, kBaseDestroy};
 
 bool VendorComplete() {
   static int complete = -1;
@@ -532,10 +525,12 @@ int Select(const Name& name, Manager* vendor, int (Manager::*select)(const char*
   return answer;
 }
 
-String Active(Call& call, String text) {
+// An active device's text as the answer. The callers return the vendor's String
+// itself (a named return value, constructed in place): the tap never copies a
+// String, whose copy lumo_media does not import.
+void Active(Call& call, const String& text) {
   call.line().Add(") = ").Quoted(text.c_str());
   call.Done();
-  return text;
 }
 
 class AudioTap final : public IOrvoEngineAudioDeviceManager {
@@ -549,7 +544,9 @@ class AudioTap final : public IOrvoEngineAudioDeviceManager {
   }
   String GetActiveRecordingDevice() override {
     Call call(name_.text, "GetActiveRecordingDevice");
-    return Active(call, vendor_->GetActiveRecordingDevice());
+    String text = vendor_->GetActiveRecordingDevice();
+    Active(call, text);
+    return text;
   }
   int SetActiveRecordingDevice(const char* device) override {
     return Select(name_, vendor_, &IOrvoEngineAudioDeviceManager::SetActiveRecordingDevice, "SetActiveRecordingDevice",
@@ -561,7 +558,9 @@ class AudioTap final : public IOrvoEngineAudioDeviceManager {
   }
   String GetActivePlayoutDevice() override {
     Call call(name_.text, "GetActivePlayoutDevice");
-    return Active(call, vendor_->GetActivePlayoutDevice());
+    String text = vendor_->GetActivePlayoutDevice();
+    Active(call, text);
+    return text;
   }
   int SetActivePlayoutDevice(const char* device) override {
     return Select(name_, vendor_, &IOrvoEngineAudioDeviceManager::SetActivePlayoutDevice, "SetActivePlayoutDevice",
@@ -617,7 +616,9 @@ class VideoTap final : public IOrvoEngineVideoDeviceManager {
   }
   String GetActiveCamera() override {
     Call call(name_.text, "GetActiveCamera");
-    return Active(call, vendor_->GetActiveCamera());
+    String text = vendor_->GetActiveCamera();
+    Active(call, text);
+    return text;
   }
   int SetActiveCamera(const char* device) override {
     return Select(name_, vendor_, &IOrvoEngineVideoDeviceManager::SetActiveCamera, "SetActiveCamera", device);

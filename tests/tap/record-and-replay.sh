@@ -6,12 +6,14 @@
 #   data    each committed transcript (tests/tap/data) replayed with its host: 0 differences
 #   TRANSCRIPT a transcript file: replayed with its host, 0 differences
 #   vendor  no vendor library, or one lacking a name: Create gives null, both named
-#           (a host of Init/Uninit cycles, which goes on without an engine)
+#           (a host of Init/Uninit cycles, which goes on without an engine); one
+#           lacking only names lumo_media never imports: the demo's session as ever
 #   folder  an unwritable transcript folder: the session runs unrecorded, said once
-# Usage: record-and-replay.sh STEP TAP_DIR BUILD_DIR SOURCE_DIR [INCOMPLETE_VENDOR INIT_CYCLES]
+# Usage: record-and-replay.sh STEP TAP_DIR BUILD_DIR SOURCE_DIR [INCOMPLETE_VENDOR INIT_CYCLES LEAN_VENDOR]
 set -euo pipefail
 
 step=$1 tap_dir=$2 build_dir=$3 source_dir=$4 incomplete_vendor=${5:-} init_cycles=${6:-}
+lean_vendor=${7:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -87,6 +89,14 @@ case $step in
       grep -q "!! $missing" "$work/$vendor.transcript" || fail "$vendor: the transcript does not say '$missing'"
       grep -q 'OrvoEngine::Create(.*) -> null$' "$work/$vendor.transcript" || fail "$vendor: Create gave an engine"
     done
+    mkdir -p "$work/lean"
+    cp -a "$tap_dir"/. "$work/lean/"
+    cp "$lean_vendor" "$work/lean/libOrvoRTCSdk.vendor.so"
+    record "$work/lean" "$work/lean.transcript" || fail "lean: the demo failed: $(tail -5 "$work/demo.out")"
+    ! grep -q 'lacks' "$work/demo.out" "$work/lean.transcript" || fail "lean: a name was missed: $(grep lacks "$work/demo.out")"
+    grep -q 'OrvoEngine::Create(.*) -> engine1$' "$work/lean.transcript" || fail "lean: no engine"
+    grep -q '^[0-9]* t[2-9] listener1.OnJoinChannelResult(0, "channel-1", 0)$' "$work/lean.transcript" ||
+      fail "lean: no join result from an engine thread"
     ;;
   folder)
     record "$tap_dir" "$work/no-such-folder/demo.transcript" || fail "the demo failed unrecorded: $(tail -5 "$work/demo.out")"
