@@ -240,17 +240,33 @@ struct Stored<Record> {
 template <typename T>
 using StoredFor = Stored<std::conditional_t<std::is_pointer_v<T>, T, std::remove_cvref_t<T>>>;
 
+// A record passed by value whose layout is the engine library's: the tap records
+// only the arguments before it, and a replay passes it zeroed.
+template <typename T>
+constexpr bool kEngineOwnRecord = std::is_same_v<std::remove_cvref_t<T>, OrvoRTCSdk::OrvoEngineStats>;
+
+// The number of arguments before the first record left to the engine.
+template <typename... Params>
+constexpr std::size_t KnownLeading() {
+  constexpr bool own[] = {kEngineOwnRecord<Params>..., true};
+  std::size_t count = 0;
+  while (!own[count]) {
+    ++count;
+  }
+  return count;
+}
+
 template <typename... Params>
 std::variant<EventFire, std::string> Make(void (OrvoEngineEventListener::*member)(Params...),
                                           const transcript::ValueList& values) {
-  if (values.size() != sizeof...(Params)) {
+  if (values.size() != sizeof...(Params) && values.size() != KnownLeading<Params...>()) {
     return "takes " + std::to_string(sizeof...(Params)) + " arguments, the line has " + std::to_string(values.size());
   }
   auto stored = std::make_shared<std::tuple<StoredFor<Params>...>>();
   std::size_t failed = 0;
   std::size_t index = 0;
   auto readOne = [&](auto& each) {
-    if (failed == 0 && !each.Read(values[index])) {
+    if (failed == 0 && index < values.size() && !each.Read(values[index])) {
       failed = index + 1;
     }
     ++index;

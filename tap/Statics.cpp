@@ -14,6 +14,7 @@
 #include "simengine/Format.h"
 #include "simengine/TranscriptFormat.h"
 #include "tap/EventRecord.h"
+#include "tap/Forward.h"
 #include "tap/Recorder.h"
 #include "tap/TapListener.h"
 #include "tap/TapObjects.h"
@@ -33,8 +34,7 @@ constexpr const char* kStringFromText = "_ZN10OrvoRTCSdk6StringC1EPKc";
 constexpr const char* kStringCopy = "_ZN10OrvoRTCSdk6StringC1ERKS0_";
 constexpr const char* kStringAssign = "_ZN10OrvoRTCSdk6StringaSERKS0_";
 
-// Whether the vendor library exports every required name; each missing one is
-// noted.
+// Whether the vendor library exports every required name; each missing one is noted.
 bool VendorComplete() {
   static const bool complete = [] {
     bool all = true;
@@ -46,26 +46,38 @@ bool VendorComplete() {
   return complete;
 }
 
-// The vendor's listener-base vtable, seen when the vendor's base constructor
-// ran on an object: its entries are the vendor's default callbacks.
+// The vendor's listener-base vtable, seen when the vendor's base constructor ran
+// on an object: its entries are the vendor's default callbacks.
 std::atomic<void**> theVendorBaseVtable{nullptr};
 // Each slot's vendor function, once found (tap::VendorOwn).
 constexpr std::size_t kListenerSlots = 70;
 std::atomic<void*> theVendorDefaults[kListenerSlots] = {};
 
-// The slot of a virtual member function of the listener base, as g++ numbers
-// them: the pointer-to-member holds 1 + the slot's byte offset.
-template <typename Member>
-std::size_t SlotOf(Member member) {
-  struct Representation {
-    std::ptrdiff_t pointer;
-    std::ptrdiff_t adjustment;
-  };
-  static_assert(sizeof(Member) == sizeof(Representation));
-  Representation representation{};
-  std::memcpy(&representation, &member, sizeof representation);
-  return static_cast<std::size_t>(representation.pointer - 1) / sizeof(void*);
+// The vendor's default callback of that slot, or null before its base constructor ran.
+void* VendorDefault(std::size_t slot) {
+  void** vtable = theVendorBaseVtable.load();
+  if (vtable == nullptr) {
+    return nullptr;
+  }
+  void* function = theVendorDefaults[slot].load();
+  if (function == nullptr) {
+    function = tap::VendorOwn(vtable[slot]);
+    theVendorDefaults[slot].store(function);
+  }
+  return function;
 }
+
+// Where no vendor default is known yet: OnLeaveChannelResult with its declared
+// record, doing nothing (on 32-bit Windows it clears the declared size).
+#if defined(_WIN32) && defined(__i386__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wattributes"  // thiscall on a plain function: what the vtable calls
+__attribute__((thiscall)) void SkipLeave(OrvoEngineEventListener* /*self*/, int /*result*/,
+                                         OrvoRTCSdk::OrvoEngineStats /*stats*/) {}
+#pragma GCC diagnostic pop
+#else
+void SkipLeave(OrvoEngineEventListener* /*self*/, int /*result*/, OrvoRTCSdk::OrvoEngineStats /*stats*/) {}
+#endif
 
 // Records the arguments as events are recorded.
 struct PutArguments {};
@@ -82,8 +94,7 @@ void RecordInto(tap::Recorder& recorder, const tap::EventHead& head, Writer writ
   tap::RecordEventBody<tap::kBaseEvents>(recorder, ticks, head, body.view());
 }
 
-// A default callback: recorded as the base's operation, then run by the
-// vendor's own.
+// A default callback: recorded as the base's operation, then run by the vendor's own.
 template <typename... Params, typename Writer, typename... Values>
 void BaseDefault(OrvoEngineEventListener* self, void (OrvoEngineEventListener::*member)(Params...),
                  tap::payload::Literal name, Writer writer, Values&&... values) {
@@ -91,14 +102,7 @@ void BaseDefault(OrvoEngineEventListener* self, void (OrvoEngineEventListener::*
   if (recorder.on()) {
     RecordInto(recorder, {0, name}, writer, values...);
   }
-  void** vtable = theVendorBaseVtable.load();
-  if (vtable != nullptr) {
-    const std::size_t slot = SlotOf(member);
-    void* function = theVendorDefaults[slot].load();
-    if (function == nullptr) {
-      function = tap::VendorOwn(vtable[slot]);
-      theVendorDefaults[slot].store(function);
-    }
+  if (void* function = VendorDefault(tap::SlotOf(member))) {
     using Function = tap::MemberFunction<void, OrvoEngineEventListener*, Params...>;
     reinterpret_cast<Function>(function)(self, std::forward<Values>(values)...);
   }
@@ -111,6 +115,19 @@ void RecordBase(std::string_view operation) {
 }
 
 }  // namespace
+
+void* tap::VendorDefaultOrSkip(std::size_t slot) {
+  void* function = VendorDefault(slot);
+  return function != nullptr ? function : reinterpret_cast<void*>(&SkipLeave);
+}
+
+extern "C" void* lumo_tap_forward_base_leave(void** /*receiver*/, int result) {
+  tap::Recorder& recorder = tap::Recorder::Get();
+  if (recorder.on()) {
+    RecordInto(recorder, {0, "OnLeaveChannelResult"}, PutArguments{}, result);
+  }
+  return tap::VendorDefaultOrSkip(tap::SlotOf(&OrvoEngineEventListener::OnLeaveChannelResult));
+}
 
 namespace OrvoRTCSdk {
 
@@ -215,9 +232,10 @@ void OrvoEngineEventListener::OnJoinChannelResult(int result, const char* channe
               channel, elapsed);
 }
 
-void OrvoEngineEventListener::OnLeaveChannelResult(int result, OrvoEngineStats stats) {
-  BaseDefault(this, &OrvoEngineEventListener::OnLeaveChannelResult, "OnLeaveChannelResult", PutArguments{}, result,
-              stats);
+// The stats record's layout is the engine's: forwarded by a thunk (tap/Forward.h)
+// to the vendor's default, every argument untouched, the result the only one recorded.
+__attribute__((naked)) void OrvoEngineEventListener::OnLeaveChannelResult(int /*result*/, OrvoEngineStats /*stats*/) {
+  asm(LUMO_TAP_FORWARD_THUNK("lumo_tap_forward_base_leave"));
 }
 
 void OrvoEngineEventListener::OnIgnoredEventA(int a, int b) {

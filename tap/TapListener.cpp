@@ -1,8 +1,10 @@
 #include "tap/TapListener.h"
 
+#include <cstddef>
 #include <utility>
 
 #include "tap/EventRecord.h"
+#include "tap/Forward.h"
 
 namespace tap {
 namespace {
@@ -75,8 +77,24 @@ void ListenerRelay::OnMediaExtensionMsgReceived(const char* userId, unsigned cha
 void ListenerRelay::OnJoinChannelResult(int result, const char* channel, int elapsed) {
   Relay(&L::OnJoinChannelResult, "OnJoinChannelResult", result, channel, elapsed);
 }
-void ListenerRelay::OnLeaveChannelResult(int result, OrvoRTCSdk::OrvoEngineStats stats) {
-  Relay(&L::OnLeaveChannelResult, "OnLeaveChannelResult", result, stats);
+// The stats record's layout is the engine's: its slot is a thunk (tap/Forward.h)
+// that passes every argument on untouched, the result the only one recorded.
+__attribute__((naked)) void ListenerRelay::OnLeaveChannelResult(int /*result*/, OrvoRTCSdk::OrvoEngineStats /*stats*/) {
+  asm(LUMO_TAP_FORWARD_THUNK("lumo_tap_forward_relay_leave"));
+}
+
+void* ListenerRelay::ForwardLeave(void** receiver, int result) {
+  auto* relay = static_cast<ListenerRelay*>(static_cast<L*>(*receiver));
+  Recorder& recorder = Recorder::Get();
+  if (recorder.on()) {
+    RecordEvent<kRelayEvents>(recorder, Ticks(), relay->Head("OnLeaveChannelResult"), result);
+  }
+  const std::size_t slot = SlotOf(&L::OnLeaveChannelResult);
+  if (L* target = relay->target_.load()) {
+    *receiver = target;
+    return (*reinterpret_cast<void***>(target))[slot];
+  }
+  return VendorDefaultOrSkip(slot);
 }
 void ListenerRelay::OnIgnoredEventA(int a, int b) { Relay(&L::OnIgnoredEventA, "OnIgnoredEventA", a, b); }
 void ListenerRelay::OnTextValueEventB(const char* text, int a) {
@@ -282,3 +300,7 @@ void ListenerRelay::OnRemoteVideoChanged(const char* userId, OrvoRTCSdk::OrvoEng
 }
 
 }  // namespace tap
+
+extern "C" void* lumo_tap_forward_relay_leave(void** receiver, int result) {
+  return tap::ListenerRelay::ForwardLeave(receiver, result);
+}

@@ -6,6 +6,7 @@
 // as listenerN.
 #include "engine/OrvoEngine.h"
 #include "simengine/msvc/MsvcEngineControl.h"
+#include "tap/Forward.h"
 #include "tap/msvc/Line.h"
 #include "tap/msvc/Platform.h"
 #include "tap/msvc/Recorder.h"
@@ -156,6 +157,18 @@ void BaseDefault(int slot, void (L::*)(Params...), const char* name, L* self, Wr
   }
 }
 
+// OnLeaveChannelResult's slot in the listener's vftable, after the destructor and OnJoinChannelResult.
+constexpr int kLeaveSlot = 2;
+
+// Where no vendor default is known yet: OnLeaveChannelResult with its declared
+// record, doing nothing but clearing the declared size from the stack.
+void __thiscall SkipLeave(L* /*self*/, int /*result*/, OrvoEngineStats /*stats*/) {}
+
+void* VendorDefaultOrSkip(int slot) {
+  void* function = VendorDefault(slot);
+  return function != nullptr ? function : reinterpret_cast<void*>(&SkipLeave);
+}
+
 // The listener the tap registers with the vendor in place of lumo_media's.
 class Relay final : public OrvoEngineEventListener {
  public:
@@ -187,8 +200,23 @@ class Relay final : public OrvoEngineEventListener {
   void OnJoinChannelResult(int result, const char* channel, int elapsed) override {
     Pass(&L::OnJoinChannelResult, "OnJoinChannelResult", PutArguments{}, result, channel, elapsed);
   }
-  void OnLeaveChannelResult(int result, OrvoEngineStats stats) override {
-    Pass(&L::OnLeaveChannelResult, "OnLeaveChannelResult", PutArguments{}, result, stats);
+  // The stats record's layout is the engine's: its slot is a thunk (tap/Forward.h)
+  // that passes every argument on untouched, the result the only one recorded.
+  __attribute__((naked)) void OnLeaveChannelResult(int /*result*/, OrvoEngineStats /*stats*/) override {
+    asm(LUMO_TAP_FORWARD_THUNK("lumo_tap_msvc_forward_relay_leave"));
+  }
+  // Its helper: records the result, gives the target and its slot's function.
+  static void* ForwardLeave(void** receiver, int result) {
+    auto* relay = static_cast<Relay*>(static_cast<L*>(*receiver));
+    if (Recording()) {
+      Line line;
+      line.Add("listener%d.OnLeaveChannelResult(%d)", relay->number_, result).Commit();
+    }
+    if (OrvoEngineEventListener* target = relay->target_) {
+      *receiver = target;
+      return (*reinterpret_cast<void***>(target))[kLeaveSlot];
+    }
+    return VendorDefaultOrSkip(kLeaveSlot);
   }
   void OnIgnoredEventA(int a, int b) override { Pass(&L::OnIgnoredEventA, "OnIgnoredEventA", PutArguments{}, a, b); }
   void OnTextValueEventB(const char* text, int a) override {
@@ -770,6 +798,19 @@ F Control(const char* name) {
 }  // namespace
 }  // namespace tap::msvc
 
+// The thunks' helpers (tap/Forward.h): called by name from their assembly.
+extern "C" void* lumo_tap_msvc_forward_relay_leave(void** receiver, int result) {
+  return tap::msvc::Relay::ForwardLeave(receiver, result);
+}
+
+extern "C" void* lumo_tap_msvc_forward_base_leave(void** /*receiver*/, int result) {
+  if (tap::msvc::Recording()) {
+    tap::msvc::Line line;
+    line.Add("OrvoEngineEventListener::OnLeaveChannelResult(%d)", result).Commit();
+  }
+  return tap::msvc::VendorDefaultOrSkip(tap::msvc::kLeaveSlot);
+}
+
 namespace OrvoRTCSdk {
 
 using tap::msvc::Line;
@@ -877,8 +918,10 @@ void OrvoEngineEventListener::OnJoinChannelResult(int result, const char* channe
   BaseDefault(1, &L::OnJoinChannelResult, "OnJoinChannelResult", this, PutArguments{}, result, channel, elapsed);
 }
 
-void OrvoEngineEventListener::OnLeaveChannelResult(int result, OrvoEngineStats stats) {
-  BaseDefault(2, &L::OnLeaveChannelResult, "OnLeaveChannelResult", this, PutArguments{}, result, stats);
+// The stats record's layout is the engine's: forwarded by a thunk (tap/Forward.h)
+// to the vendor's default, every argument untouched, the result the only one recorded.
+__attribute__((naked)) void OrvoEngineEventListener::OnLeaveChannelResult(int /*result*/, OrvoEngineStats /*stats*/) {
+  asm(LUMO_TAP_FORWARD_THUNK("lumo_tap_msvc_forward_base_leave"));
 }
 
 void OrvoEngineEventListener::OnIgnoredEventA(int a, int b) {
@@ -1222,6 +1265,10 @@ __declspec(dllexport) void __cdecl OrvoSimStopEngineThreads() {
   if (auto pass = tap::msvc::Control<OrvoSimStopEngineThreadsFunction>("OrvoSimStopEngineThreads")) {
     pass();
   }
+}
+__declspec(dllexport) int __cdecl OrvoSimLeaveWithRecord(int result, int words) {
+  auto pass = tap::msvc::Control<OrvoSimLeaveWithRecordFunction>("OrvoSimLeaveWithRecord");
+  return pass != nullptr ? pass(result, words) : -1;
 }
 __declspec(dllexport) int __cdecl OrvoSimTakeTrace(char* buffer, int capacity) {
   auto pass = tap::msvc::Control<OrvoSimTakeTraceFunction>("OrvoSimTakeTrace");
