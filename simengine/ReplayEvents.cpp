@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/OwnRecords.h"
 #include "simengine/Replay.h"
 #include "simengine/TranscriptFormat.h"
 
@@ -240,26 +241,11 @@ struct Stored<Record> {
 template <typename T>
 using StoredFor = Stored<std::conditional_t<std::is_pointer_v<T>, T, std::remove_cvref_t<T>>>;
 
-// A record passed by value whose layout is the engine library's: the tap records
-// only the arguments before it, and a replay passes it zeroed.
-template <typename T>
-constexpr bool kEngineOwnRecord = std::is_same_v<std::remove_cvref_t<T>, OrvoRTCSdk::OrvoEngineStats>;
-
-// The number of arguments before the first record left to the engine.
-template <typename... Params>
-constexpr std::size_t KnownLeading() {
-  constexpr bool own[] = {kEngineOwnRecord<Params>..., true};
-  std::size_t count = 0;
-  while (!own[count]) {
-    ++count;
-  }
-  return count;
-}
-
 template <typename... Params>
 std::variant<EventFire, std::string> Make(void (OrvoEngineEventListener::*member)(Params...),
                                           const transcript::ValueList& values) {
-  if (values.size() != sizeof...(Params) && values.size() != KnownLeading<Params...>()) {
+  if (values.size() != sizeof...(Params) &&
+      values.size() != static_cast<std::size_t>(OrvoRTCSdk::KnownLeadingCount<Params...>())) {
     return "takes " + std::to_string(sizeof...(Params)) + " arguments, the line has " + std::to_string(values.size());
   }
   auto stored = std::make_shared<std::tuple<StoredFor<Params>...>>();

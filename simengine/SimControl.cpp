@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "simengine/CallWithRecord.h"
 #include "simengine/Format.h"
 #include "simengine/ListenerBase.h"
 #include "simengine/Replay.h"
@@ -198,3 +199,11 @@ std::optional<std::string> StartReplay(const std::string& transcript) { return d
 std::vector<std::string> FinishReplay() { return detail::FinishReplayReport(); }
 
 }  // namespace simengine
+
+#if defined(_WIN32) && defined(__i386__)
+// The Microsoft-ABI stand-in's control of the same name (simengine/msvc/MsvcEngineControl.h):
+// OnLeaveChannelResult to the last engine's listener with a record of `words` words.
+extern "C" __declspec(dllexport) int OrvoSimLeaveWithRecord(int result, int words) {
+  return simengine::LeaveWithRecord(simengine::LastListener(), result, words);
+}
+#endif

@@ -115,3 +115,11 @@ std::vector<std::string> FinishReplay() {
 }
 
 }  // namespace simengine
+
+#if defined(_WIN32) && defined(__i386__)
+// The stand-ins' OrvoSimLeaveWithRecord (simengine/CallWithRecord.h), passed on.
+extern "C" __declspec(dllexport) int OrvoSimLeaveWithRecord(int result, int words) {
+  const auto function = tap::Vendor<int (*)(int, int)>("OrvoSimLeaveWithRecord");
+  return function != nullptr ? function(result, words) : -1;
+}
+#endif

@@ -11,6 +11,7 @@
 
 #include "engine/OrvoEngine.h"
 #include "engine/OrvoEngineEventListener.h"
+#include "engine/OwnRecords.h"
 #include "simengine/Format.h"
 #include "simengine/TranscriptFormat.h"
 #include "tap/EventRecord.h"
@@ -46,39 +47,6 @@ bool VendorComplete() {
   return complete;
 }
 
-// The vendor's listener-base vtable, seen when the vendor's base constructor ran
-// on an object: its entries are the vendor's default callbacks.
-std::atomic<void**> theVendorBaseVtable{nullptr};
-// Each slot's vendor function, once found (tap::VendorOwn).
-constexpr std::size_t kListenerSlots = 70;
-std::atomic<void*> theVendorDefaults[kListenerSlots] = {};
-
-// The vendor's default callback of that slot, or null before its base constructor ran.
-void* VendorDefault(std::size_t slot) {
-  void** vtable = theVendorBaseVtable.load();
-  if (vtable == nullptr) {
-    return nullptr;
-  }
-  void* function = theVendorDefaults[slot].load();
-  if (function == nullptr) {
-    function = tap::VendorOwn(vtable[slot]);
-    theVendorDefaults[slot].store(function);
-  }
-  return function;
-}
-
-// Where no vendor default is known yet: OnLeaveChannelResult with its declared
-// record, doing nothing (on 32-bit Windows it clears the declared size).
-#if defined(_WIN32) && defined(__i386__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wattributes"  // thiscall on a plain function: what the vtable calls
-__attribute__((thiscall)) void SkipLeave(OrvoEngineEventListener* /*self*/, int /*result*/,
-                                         OrvoRTCSdk::OrvoEngineStats /*stats*/) {}
-#pragma GCC diagnostic pop
-#else
-void SkipLeave(OrvoEngineEventListener* /*self*/, int /*result*/, OrvoRTCSdk::OrvoEngineStats /*stats*/) {}
-#endif
-
 // Records the arguments as events are recorded.
 struct PutArguments {};
 
@@ -100,9 +68,14 @@ void BaseDefault(OrvoEngineEventListener* self, void (OrvoEngineEventListener::*
                  tap::payload::Literal name, Writer writer, Values&&... values) {
   tap::Recorder& recorder = tap::Recorder::Get();
   if (recorder.on()) {
-    RecordInto(recorder, {0, name}, writer, values...);
+    // The arguments before any record of the engine's own (engine/OwnRecords.h).
+    OrvoRTCSdk::CallWithLeading<OrvoRTCSdk::KnownLeadingCount<Params...>()>(
+        [&](const auto&... known) {
+          RecordInto(recorder, {0, name}, writer, known...);
+        },
+        values...);
   }
-  if (void* function = VendorDefault(tap::SlotOf(member))) {
+  if (void* function = tap::VendorDefault(tap::SlotOf(member))) {
     using Function = tap::MemberFunction<void, OrvoEngineEventListener*, Params...>;
     reinterpret_cast<Function>(function)(self, std::forward<Values>(values)...);
   }
@@ -115,11 +88,6 @@ void RecordBase(std::string_view operation) {
 }
 
 }  // namespace
-
-void* tap::VendorDefaultOrSkip(std::size_t slot) {
-  void* function = VendorDefault(slot);
-  return function != nullptr ? function : reinterpret_cast<void*>(&SkipLeave);
-}
 
 extern "C" void* lumo_tap_forward_base_leave(void** /*receiver*/, int result) {
   tap::Recorder& recorder = tap::Recorder::Get();
@@ -215,7 +183,7 @@ OrvoEngineEventListener::OrvoEngineEventListener() {
   static const auto construct = tap::Vendor<tap::MemberFunction<void, OrvoEngineEventListener*>>(tap::kBaseConstruct);
   if (construct != nullptr) {
     construct(this);
-    theVendorBaseVtable.store(*reinterpret_cast<void***>(this));
+    tap::NoteVendorBaseVtable(*reinterpret_cast<void***>(this));
   }
 }
 

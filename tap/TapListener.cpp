@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <utility>
 
+#include "engine/OwnRecords.h"
 #include "tap/EventRecord.h"
 #include "tap/Forward.h"
+#include "tap/Vendor.h"
 
 namespace tap {
 namespace {
@@ -14,9 +16,47 @@ using simengine::transcript::LineBuilder;
 
 thread_local bool theRelayUnderConstruction = false;
 
+// The vendor's listener-base vtable, seen when the vendor's base constructor ran
+// on an object: its entries are the vendor's default callbacks.
+std::atomic<void**> theVendorBaseVtable{nullptr};
+// Each slot's vendor function, once found (tap::VendorOwn).
+constexpr std::size_t kListenerSlots = 70;
+std::atomic<void*> theVendorDefaults[kListenerSlots] = {};
+
+// Where no vendor default is known yet: OnLeaveChannelResult with its declared
+// record, doing nothing (on 32-bit Windows it clears the declared size).
+#if defined(_WIN32) && defined(__i386__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wattributes"  // thiscall on a plain function: what the vtable calls
+__attribute__((thiscall)) void SkipLeave(L* /*self*/, int /*result*/, OrvoRTCSdk::OrvoEngineStats /*stats*/) {}
+#pragma GCC diagnostic pop
+#else
+void SkipLeave(L* /*self*/, int /*result*/, OrvoRTCSdk::OrvoEngineStats /*stats*/) {}
+#endif
+
 }  // namespace
 
 bool ConstructingRelay() { return theRelayUnderConstruction; }
+
+void NoteVendorBaseVtable(void** vtable) { theVendorBaseVtable.store(vtable); }
+
+void* VendorDefault(std::size_t slot) {
+  void** vtable = theVendorBaseVtable.load();
+  if (vtable == nullptr) {
+    return nullptr;
+  }
+  void* function = theVendorDefaults[slot].load();
+  if (function == nullptr) {
+    function = VendorOwn(vtable[slot]);
+    theVendorDefaults[slot].store(function);
+  }
+  return function;
+}
+
+void* VendorDefaultOrSkip(std::size_t slot) {
+  void* function = VendorDefault(slot);
+  return function != nullptr ? function : reinterpret_cast<void*>(&SkipLeave);
+}
 
 ListenerRelay* NewRelay(int number) {
   theRelayUnderConstruction = true;
@@ -33,7 +73,9 @@ template <typename... Params, typename... Args>
 void ListenerRelay::Relay(void (L::*member)(Params...), payload::Literal name, Args&&... args) {
   Recorder& recorder = Recorder::Get();
   if (recorder.on()) {
-    RecordEvent<kRelayEvents>(recorder, Ticks(), Head(name), args...);
+    // The arguments before any record of the engine's own (engine/OwnRecords.h).
+    OrvoRTCSdk::CallWithLeading<OrvoRTCSdk::KnownLeadingCount<Params...>()>(
+        [&](const auto&... known) { RecordEvent<kRelayEvents>(recorder, Ticks(), Head(name), known...); }, args...);
   }
   if (L* target = target_.load()) {
     (target->*member)(std::forward<Args>(args)...);

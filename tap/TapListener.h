@@ -153,9 +153,13 @@ std::size_t SlotOf(Member member) {
   return static_cast<std::size_t>(representation.pointer - 1) / sizeof(void*);
 }
 
+// The vendor's listener-base vtable, as its base constructor left it on an object.
+void NoteVendorBaseVtable(void** vtable);
 // The vendor's own default of a listener slot: the function that its base
-// constructor's vtable holds there. Before the vendor constructed a base, a
-// function of the slot's declared signature that does nothing.
+// constructor's vtable holds there; null before the vendor constructed a base.
+void* VendorDefault(std::size_t slot);
+// The same, or before the vendor constructed a base, OnLeaveChannelResult with
+// the declared record that does nothing.
 void* VendorDefaultOrSkip(std::size_t slot);
 
 // A new relay of engine<number>, constructed without the vendor's base constructor.

@@ -1,6 +1,7 @@
 // The Microsoft-ABI stand-in's control functions (simengine/msvc/MsvcEngineControl.h)
 // and what its listener base reports: each base constructor, destructor and
 // default callback that runs adds the line "base.<what>" to the trace.
+#include "simengine/CallWithRecord.h"
 #include "simengine/ListenerBase.h"
 #include "simengine/msvc/Engine.h"
 #include "simengine/msvc/EngineThread.h"
@@ -35,24 +36,6 @@ unsigned long __stdcall DeliverEvents(void* /*argument*/) {
   listener->OnUserVideoEnabled("remote-user-1", true);
   listener->OnTextValueEventA("text-a", 9);
   return 0;
-}
-
-// Calls `function` as a thiscall member of `listener` (in ecx) with `result` and
-// `count` words pushed as one record by value, as an engine passes its records:
-// the callee clears them. Loads ebx, esi and edi with marks first; 1 when esp
-// and the marks came back as they went, else 0; the stack is put right either way.
-// Arguments: [ebp+8] listener, [ebp+12] function, [ebp+16] result, [ebp+20] words, [ebp+24] count.
-__attribute__((naked)) int __cdecl CallWithRecord(void* /*listener*/, void* /*function*/, int /*result*/,
-                                                  const unsigned* /*words*/, int /*count*/) {
-  asm("push %ebp\n mov %esp, %ebp\n push %ebx\n push %esi\n push %edi\n"
-      "mov $0xB0B0B0B0, %ebx\n mov $0x51515151, %esi\n mov $0xD1D1D1D1, %edi\n"
-      "mov 24(%ebp), %ecx\n mov 20(%ebp), %edx\n"
-      "1: dec %ecx\n js 2f\n push (%edx,%ecx,4)\n jmp 1b\n"  // the last word first
-      "2: push 16(%ebp)\n mov 8(%ebp), %ecx\n call *12(%ebp)\n"
-      "xor %eax, %eax\n lea -12(%ebp), %edx\n cmp %edx, %esp\n jne 3f\n"
-      "cmp $0xB0B0B0B0, %ebx\n jne 3f\n cmp $0x51515151, %esi\n jne 3f\n cmp $0xD1D1D1D1, %edi\n jne 3f\n"
-      "mov $1, %eax\n"
-      "3: lea -12(%ebp), %esp\n pop %edi\n pop %esi\n pop %ebx\n pop %ebp\n ret\n");
 }
 
 }  // namespace
@@ -108,19 +91,8 @@ __declspec(dllexport) int OrvoSimDestroyListener(int free_memory) {
 }
 
 __declspec(dllexport) int OrvoSimLeaveWithRecord(int result, int words) {
-  constexpr int kMostWords = 16;
-  constexpr int kLeaveSlot = 2;  // after the destructor and OnJoinChannelResult
   char channel[256];
-  OrvoRTCSdk::OrvoEngineEventListener* listener = simengine::msvc::LastListener(channel, sizeof channel);
-  if (listener == nullptr || words < 1 || words > kMostWords) {
-    return -1;
-  }
-  unsigned record[kMostWords];
-  for (int i = 0; i < words; ++i) {
-    record[i] = 1000u + static_cast<unsigned>(i);
-  }
-  void* function = (*reinterpret_cast<void***>(listener))[kLeaveSlot];
-  return simengine::msvc::CallWithRecord(listener, function, result, record, words);
+  return simengine::LeaveWithRecord(simengine::msvc::LastListener(channel, sizeof channel), result, words);
 }
 
 __declspec(dllexport) void OrvoSimSetBehaviour(int on) { simengine::msvc::SetBehaviour(on != 0); }

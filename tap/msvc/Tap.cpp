@@ -5,6 +5,7 @@
 // tap/TapListener.h): objects named engine1, audio1, ..., the listener of engineN
 // as listenerN.
 #include "engine/OrvoEngine.h"
+#include "engine/OwnRecords.h"
 #include "simengine/msvc/MsvcEngineControl.h"
 #include "tap/Forward.h"
 #include "tap/msvc/Line.h"
@@ -149,7 +150,9 @@ void BaseDefault(int slot, void (L::*)(Params...), const char* name, L* self, Wr
   if (Recording()) {
     Line line;
     line.Add("OrvoEngineEventListener::%s(", name);
-    writer.Write(line, values...);
+    // The arguments before any record of the engine's own (engine/OwnRecords.h).
+    CallWithLeading<KnownLeadingCount<Params...>()>([&](const auto&... known) { writer.Write(line, known...); },
+                                                    values...);
     line.Add(")").Commit();
   }
   if (void* function = VendorDefault(slot)) {
@@ -434,7 +437,8 @@ class Relay final : public OrvoEngineEventListener {
     if (Recording()) {
       Line line;
       line.Add("listener%d.%s(", number_, name);
-      writer.Write(line, values...);
+      CallWithLeading<KnownLeadingCount<Params...>()>([&](const auto&... known) { writer.Write(line, known...); },
+                                                      values...);
       line.Add(")").Commit();
     }
     if (OrvoEngineEventListener* target = target_) {

@@ -5,6 +5,8 @@
 #include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
@@ -158,6 +160,33 @@ TEST_F(TapHostTest, ASmallTextEventAllocatesNothingInTheTap) {
   EXPECT_GT(theAllocations - beforeWrap, 0);
   static_cast<OrvoRTCSdk::IOrvoEngineAudioDeviceManager*>(manager)->Release();
   engine->SetEngineEventListener(nullptr);
+}
+
+// The records whose layout is the engine's, passed by reference: the tap passes
+// the references on and reads nothing behind them. Each points into a page that
+// cannot be read, so that a read ends the test.
+TEST_F(TapHostTest, RecordsLeftToTheEngineAreNeverRead) {
+  HostListener listener;
+  ASSERT_EQ(engine->SetEngineEventListener(&listener), 0);
+  OrvoRTCSdk::OrvoEngineEventListener* relay = simengine::LastListener();
+  const long page = sysconf(_SC_PAGESIZE);
+  void* unreadable = mmap(nullptr, static_cast<std::size_t>(page), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(unreadable, MAP_FAILED);
+  const auto before = simengine::ListenerBaseCalls().size();
+  relay->OnScreenSharePublishStateChangedWithInfo(OrvoRTCSdk::OrvoEnginePublishState{},
+                                                  OrvoRTCSdk::OrvoEnginePublishState{}, 5, "channel-5",
+                                                  *static_cast<OrvoRTCSdk::OrvoEngineScreenShareInfo*>(unreadable));
+  relay->OnVideoDeviceStateChanged(*static_cast<const OrvoRTCSdk::OrvoEngineDeviceInfo*>(unreadable),
+                                   OrvoRTCSdk::OrvoEngineExternalDeviceType{},
+                                   OrvoRTCSdk::OrvoEngineExternalDeviceState{});
+  relay->OnDownlinkMessageNotify(*static_cast<const OrvoRTCSdk::OrvoEngineMessage*>(unreadable));
+  relay->OnUplinkMessageResponse(*static_cast<const OrvoRTCSdk::OrvoEngineMessageResponse*>(unreadable));
+  auto after = simengine::ListenerBaseCalls();
+  after.erase(after.begin(), after.begin() + static_cast<long>(before));
+  EXPECT_THAT(after, ElementsAre("OnScreenSharePublishStateChangedWithInfo", "OnVideoDeviceStateChanged",
+                                 "OnDownlinkMessageNotify", "OnUplinkMessageResponse"));
+  engine->SetEngineEventListener(nullptr);
+  munmap(unreadable, static_cast<std::size_t>(page));
 }
 
 // Records of layouts the tap was not built with, passed where the engine passes

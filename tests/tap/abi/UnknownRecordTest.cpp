@@ -1,10 +1,13 @@
 // An engine passing OnLeaveChannelResult a record of another size than the one
 // lumo_media and the tap were built with (the stats record's layout is the
-// engine's): the Microsoft-ABI stand-in pushes 1 to 13 words where the project
-// declares 4, calls the registered listener's slot and checks that its stack
-// pointer and callee-saved registers come back as they went. Run directly on the
-// stand-in and, by tap/msvc/CheckUnknownRecord.cmake, through the Microsoft-ABI
-// tap, whose relay must pass the record on untouched to this listener's slot.
+// engine's): the stand-in, on 32-bit Windows, pushes 1 to 13 words where the
+// project declares 4, calls the registered listener's slot and checks that its
+// stack pointer and callee-saved registers come back as they went
+// (OrvoSimLeaveWithRecord, simengine/CallWithRecord.h). Run directly on the
+// stand-in and, by tap/CheckUnknownRecord.cmake, through a tap, whose relay must
+// pass the record on untouched to this listener's slot: the Microsoft-ABI tap
+// over the Microsoft-ABI stand-in (preset win32-msabi), the g++ tap over the g++
+// stand-in (preset win32).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -51,13 +54,13 @@ class HostListener final : public OrvoRTCSdk::OrvoEngineEventListener {
 };
 
 template <typename Size>
-class MicrosoftAbiUnknownRecordTest : public ::testing::Test {};
+class UnknownRecordTest : public ::testing::Test {};
 
 using Sizes = ::testing::Types<std::integral_constant<int, 1>, std::integral_constant<int, 3>,
                                std::integral_constant<int, 8>, std::integral_constant<int, 13>>;
-TYPED_TEST_SUITE(MicrosoftAbiUnknownRecordTest, Sizes);
+TYPED_TEST_SUITE(UnknownRecordTest, Sizes);
 
-TYPED_TEST(MicrosoftAbiUnknownRecordTest, ReachesTheListenerWithTheEnginesStackIntact) {
+TYPED_TEST(UnknownRecordTest, ReachesTheListenerWithTheEnginesStackIntact) {
   constexpr int kWords = TypeParam::value;
   HMODULE library = GetModuleHandleA("OrvoRTCSdk.dll");
   ASSERT_NE(library, nullptr);

@@ -1,7 +1,7 @@
-# A record of an unknown size through the Microsoft-ABI tap, under wine: the test
-# tests/msabi/UnknownRecordTest.cpp (TEST) runs from a scratch folder (SCRATCH)
-# with the tap from TAP_DIR as its OrvoRTCSdk.dll and the stand-in beside it as
-# OrvoRTCSdk.vendor.dll. Its checks hold as without the tap, and the transcript
+# A record of an unknown size through a tap on 32-bit Windows, under wine: the
+# test tests/tap/abi/UnknownRecordTest.cpp (TEST) runs from a scratch folder
+# (SCRATCH) with the tap from TAP_DIR as its OrvoRTCSdk.dll and the stand-in
+# beside it as OrvoRTCSdk.vendor.dll. Its checks hold as without the tap, and the transcript
 # records the leave with its result only.
 file(REMOVE_RECURSE ${SCRATCH})
 file(MAKE_DIRECTORY ${SCRATCH})
