@@ -129,6 +129,7 @@ TEST_F(ReplayTest, AnEventWithOnlyItsKnownArgumentsFiresWithTheEnginesRecordZero
   ASSERT_EQ(simengine::StartReplay("# lumo-tap transcript 1 texts=clear\n"
                                    "10 t1 OrvoEngine::Create(\"{}\") -> engine1\n"
                                    "20 t1 engine1.SetEngineEventListener(0x1234) = 0\n"
+                                   "25 t1 engine1.BeginPreview() = 0\n"
                                    "30 t2 listener1.OnLeaveChannelResult(8)\n"
                                    "40 t2 listener1.OnLeaveChannelResult(9, {duration=1 txBytes=2 rxBytes=3 users=4})\n"
                                    "50 t1 engine1.EndPreview() = 0\n"),
@@ -137,7 +138,8 @@ TEST_F(ReplayTest, AnEventWithOnlyItsKnownArgumentsFiresWithTheEnginesRecordZero
   OrvoEngine* engine = OrvoEngine::Create("{}");
   ASSERT_NE(engine, nullptr);
   EXPECT_EQ(engine->SetEngineEventListener(&listener), 0);
-  EXPECT_EQ(engine->EndPreview(), 0);
+  EXPECT_EQ(engine->BeginPreview(), 0);
+  EXPECT_EQ(engine->EndPreview(), 0);  // the events between the two are fired first
   EXPECT_THAT(simengine::FinishReplay(), ElementsAre("replay: 0 differences"));
   EXPECT_THAT(listener.events(), ElementsAre("leave 8 0", "leave 9 10"));
 }
