@@ -26,7 +26,8 @@
 //   the function's address where it pushed eax and leaves by `ret`, which pops
 //   that address and enters the function with the stack exactly as the engine
 //   left it; the function's own `ret N` then returns to the engine.
-// On both 32-bit forms, the stack is kept 16-byte aligned at the helper's call.
+// i386 System V wants the stack 16-byte aligned at a call: the thunk keeps it so
+// for the helper. 32-bit Windows asks 4 bytes, which every push keeps.
 #pragma once
 
 #if defined(_WIN32) && (defined(__i386__) || defined(_M_IX86))
