@@ -213,9 +213,14 @@ Record Numbered(int seed) {
   return record;
 }
 
+// Whether the two carry the same bytes, as the engine laid them out.
 template <typename Record>
 bool Same(const Record& a, const Record& b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;
+  std::array<unsigned char, sizeof(Record)> left{};
+  std::array<unsigned char, sizeof(Record)> right{};
+  std::memcpy(left.data(), &a, sizeof a);
+  std::memcpy(right.data(), &b, sizeof b);
+  return left == right;
 }
 
 // What the listener's own slot received.
