@@ -33,10 +33,13 @@
 #                          <dll>.debug beside them): the same host sessions under wine, then the
 #                          installed DLLs' sizes and imports, and that none carries debug sections
 #                          (preset win32-msabi-release)
-#   ./dev.sh install PREFIX [testkit] [--preset NAME]
+#   ./dev.sh install PREFIX [testkit] [--preset NAME] [--with-32-bit-broker]
 #                          build Release without tests or demo (preset install) and install the
 #                          product into PREFIX; with testkit, the stand-in engine's test kit too;
-#                          --preset win32-msabi-release installs the Windows DLLs to ship instead
+#                          --preset win32-msabi-release installs the Windows DLLs to ship instead;
+#                          --with-32-bit-broker (x86_64 Linux) installs the 32-bit build (preset
+#                          install-linux32) into PREFIX/lib32 too, and leaves the 64-bit broker
+#                          out: the 64-bit client in PREFIX/lib starts the 32-bit broker
 #   ./dev.sh package       the ordinary CMake build and install without presets, a production host
 #                          and the example host against that install, find_package's refusals, C,
 #                          dlopen and Python hosts from the install with its test kit, brokered
@@ -428,7 +431,7 @@ test_broker_64_32() {
   cmake --build --preset dev
   rm -rf "$MIXED_BROKER_DIR"
   mkdir -p "$MIXED_BROKER_DIR"
-  cp -a "$DEV_BUILD_DIR"/remote/liblumo_media_remote.so "$DEV_BUILD_DIR"/remote/liblumo_sim_control_remote.so \
+  cp -a "$DEV_BUILD_DIR"/remote/liblumo_media_remote.so* "$DEV_BUILD_DIR"/remote/liblumo_sim_control_remote.so* \
     "$LINUX32_BUILD_DIR"/remote/lumo_media_broker "$LINUX32_BUILD_DIR"/capi/liblumo_media_c.so* \
     "$LINUX32_BUILD_DIR"/liblumo_media.so* "$LINUX32_BUILD_DIR"/libOrvoRTCSdk.so \
     "$LINUX32_BUILD_DIR"/remote/liblumo_sim_control.so "$MIXED_BROKER_DIR"/
@@ -536,14 +539,17 @@ configure_dev() {
 
 PLAIN_BUILD_DIR=build/plain # the ordinary build of ./dev.sh package, without presets
 
-# PREFIX [testkit] [--preset NAME]: builds preset install (Release, no tests or
-# demo) or the preset named, and installs the product into PREFIX; with testkit,
-# the stand-in engine's component too. Every preset builds into build/<name>.
+# PREFIX [testkit] [--preset NAME] [--with-32-bit-broker]: builds preset install
+# (Release, no tests or demo) or the preset named, and installs the product into
+# PREFIX; with testkit, the stand-in engine's component too; with
+# --with-32-bit-broker, preset install-linux32 too, installed beside it
+# (install_with_32_bit_broker). Every preset builds into build/<name>.
 install_release() {
-  local prefix="" component="" preset=install
+  local prefix="" component="" preset=install mixed=false
   while (($# > 0)); do
     case "$1" in
       testkit) component=testkit ;;
+      --with-32-bit-broker) mixed=true ;;
       --preset)
         preset=${2:-}
         (($# > 1)) || break
@@ -560,7 +566,11 @@ install_release() {
     shift
   done
   if [[ -z "$prefix" || -z "$preset" ]]; then
-    echo "dev.sh: usage: ./dev.sh install PREFIX [testkit] [--preset NAME]" >&2
+    echo "dev.sh: usage: ./dev.sh install PREFIX [testkit] [--preset NAME] [--with-32-bit-broker]" >&2
+    exit 2
+  fi
+  if $mixed && [[ "$preset" != install ]]; then
+    echo "dev.sh: --with-32-bit-broker installs presets install and install-linux32, not preset $preset" >&2
     exit 2
   fi
   case "$preset" in
@@ -571,10 +581,40 @@ install_release() {
   esac
   cmake --preset "$preset"
   cmake --build --preset "$preset"
+  if $mixed; then
+    ensure_packages g++-multilib file
+    cmake --preset install-linux32
+    cmake --build --preset install-linux32
+    install_with_32_bit_broker "$prefix" "$component" "build/$preset" build/install-linux32
+    return
+  fi
   cmake --install "build/$preset" --prefix "$prefix"
   if [[ "$component" == testkit ]]; then
     cmake --install "build/$preset" --prefix "$prefix" --component testkit
   fi
+}
+
+# Installs the 64-bit build $3 without its broker, then the 32-bit build $4 into
+# prefix $1, each with its test kit when $2 is testkit. The 32-bit build installs
+# into the libdir where the 64-bit client looks for the broker when none lies
+# beside it (LUMO_INSTALL_32_BIT_LIBDIR, lib32): the 64-bit host's client starts
+# the 32-bit broker, which holds the 32-bit lumo_media_c, lumo_media and engine.
+install_with_32_bit_broker() {
+  local prefix=$1 component=$2 build64=$3 build32=$4 libdir64 libdir32
+  libdir64=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build64/CMakeCache.txt")
+  libdir32=$(sed -n 's/^LUMO_INSTALL_32_BIT_LIBDIR:STRING=//p' "$build64/CMakeCache.txt")
+  if [[ "$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build32/CMakeCache.txt")" != "${libdir32:-?}" ]]; then
+    echo "dev.sh: $build32 does not install into $build64's 32-bit libdir '$libdir32'; configure it again" >&2
+    exit 1
+  fi
+  cmake --install "$build64" --prefix "$prefix" --component lumo_media
+  cmake --install "$build32" --prefix "$prefix"
+  if [[ "$component" == testkit ]]; then
+    cmake --install "$build64" --prefix "$prefix" --component testkit
+    cmake --install "$build32" --prefix "$prefix" --component testkit
+  fi
+  echo "dev.sh: installed the 64-bit client $(file -bL "$prefix/$libdir64/liblumo_media_remote.so" | cut -d, -f1)" \
+    "and the 32-bit broker $(file -bL "$prefix/$libdir32/lumo_media_broker" | cut -d, -f1) into $prefix"
 }
 
 # The build a packager runs: plain cmake, Release, the default generator, no

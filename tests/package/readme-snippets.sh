@@ -24,8 +24,13 @@
 #   queued-cpp.inc                  the same in C++, inside tests/package/readme/ReadmeQueued.cpp
 #   brokered-c.inc                  the brokered C fragment, compiled inside
 #                                   tests/package/readme/ReadmeBrokered.c with pkg-config
-#                                   lumo_media_remote's flags and the test kit's remote control,
-#                                   and run: the broker killed, on_lost heard, a new broker serves
+#                                   lumo_media_remote_testkit's flags, and run: the broker
+#                                   killed, on_lost heard, a new broker serves
+#   mixed-install.sh                the install of the 64-bit client with the 32-bit broker and
+#                                   the brokered host's build and run, from the clone with
+#                                   HOME=WORK/mixed ($HOME/brokered-host/host.c: the fragment
+#                                   inside ReadmeBrokered.c); the run's last lines must be
+#   mixed-host.out                  the output the README shows: a 64-bit host, a 32-bit broker
 #   python-session.txt              "$ COMMAND" and its output: COMMAND is run from the clone
 #                                   with P=$HOME/lumo, and its output, the prefix written $P,
 #                                   must be the block's other lines
@@ -43,7 +48,8 @@ readme=$(realpath "${2:-$(dirname "${BASH_SOURCE[0]}")/../../README.md}")
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 snippets=$work/snippets
 expected=(first_host.cpp CMakeLists.txt first-host.sh first-host.out plain-install.sh c-session.inc
-  c-pkg-config.sh dlopen.inc queued-c.inc queued-cpp.inc brokered-c.inc python-session.txt)
+  c-pkg-config.sh dlopen.inc queued-c.inc queued-cpp.inc brokered-c.inc mixed-install.sh mixed-host.out
+  python-session.txt)
 
 fail() {
   echo "readme-snippets: $*" >&2
@@ -131,8 +137,8 @@ check_plain_install() {
   mkdir -p "$home"
   (HOME=$home bash -euo pipefail "$snippets/plain-install.sh") || fail "the ordinary CMake build and install failed"
   for file in lib/cmake/LumoMedia/LumoMediaConfig.cmake lib/cmake/LumoMedia/LumoMediaTestkitTargets.cmake \
-    lib/liblumo_media.so.1 lib/lumo_media/testkit/libOrvoRTCSdk.so lib/liblumo_media_remote.so lib/lumo_media_broker \
-    lib/lumo_media/testkit/liblumo_sim_control_remote.so; do
+    lib/liblumo_media.so.1 lib/lumo_media/testkit/libOrvoRTCSdk.so lib/liblumo_media_remote.so.1 lib/lumo_media_broker \
+    lib/lumo_media/testkit/liblumo_sim_control_remote.so.1 lib/pkgconfig/lumo_media_remote_testkit.pc; do
     [[ -e "$home/lumo/$file" ]] || fail "the ordinary CMake install left no $file"
   done
   echo "readme-snippets: the ordinary CMake build installs the package and its test kit"
@@ -184,21 +190,42 @@ check_queued() {
   echo "readme-snippets: the queued-delivery fragments build as written and deliver on the host's thread"
 }
 
-# The brokered fragment inside a complete host, linked against the installed client
-# and the test kit's control of the stand-in inside the broker, and run.
+# The brokered fragment inside a complete host, put into folder $1.
+brokered_host() {
+  mkdir -p "$1"
+  cp tests/package/readme/ReadmeBrokered.c "$1/host.c"
+  cp "$snippets/brokered-c.inc" "$1/readme_brokered.inc"
+}
+
+# The brokered host linked against the installed client and the test kit's
+# control of the stand-in inside the broker, and run.
 check_brokered() {
-  local prefix=$1 folder=$work/brokered testkit
-  mkdir -p "$folder"
-  cp tests/package/readme/ReadmeBrokered.c "$folder/host.c"
-  cp "$snippets/brokered-c.inc" "$folder/readme_brokered.inc"
-  testkit=$(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --variable=testkitdir lumo_media_testkit)
+  local prefix=$1 folder=$work/brokered
+  brokered_host "$folder"
   # shellcheck disable=SC2046 # pkg-config prints one word per flag
   cc -std=c99 -Wall -Wextra -Wpedantic -Werror $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" \
-    pkg-config --cflags lumo_media_remote) "$folder/host.c" -o "$folder/host" \
-    $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --libs lumo_media_remote) -Wl,-rpath,"$prefix/lib" \
-    -L"$testkit" -llumo_sim_control_remote -Wl,-rpath,"$testkit" -pthread
+    pkg-config --cflags lumo_media_remote_testkit) "$folder/host.c" -o "$folder/host" \
+    $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --libs lumo_media_remote_testkit) \
+    -Wl,-rpath,"$prefix/lib" -pthread
   "$folder/host" || fail "the brokered C fragment's session failed"
   echo "readme-snippets: the brokered fragment builds as written and survives the broker's loss"
+}
+
+# The install of the 64-bit client with the 32-bit broker, and the brokered host
+# built and run against it, as written; the run's last lines must be the README's.
+check_mixed_install() {
+  local home=$work/mixed log=$work/mixed-host.log shown
+  brokered_host "$home/brokered-host"
+  echo "readme-snippets: running the mixed install's commands with HOME=$home:" && cat "$snippets/mixed-install.sh"
+  if ! (HOME=$home bash -euo pipefail "$snippets/mixed-install.sh") 2>&1 | tee "$log"; then
+    fail "the mixed install's commands failed"
+  fi
+  shown=$(wc -l <"$snippets/mixed-host.out")
+  if ! diff <(tail -n "$shown" "$log") "$snippets/mixed-host.out"; then
+    fail "the brokered host's output on the mixed install (<) is not what the README shows (>)"
+  fi
+  [[ ! -e "$home/lumo64/lib/lumo_media_broker" ]] || fail "the mixed install holds a broker beside the 64-bit client"
+  echo "readme-snippets: the mixed install runs the brokered host as a 64-bit process with the 32-bit broker"
 }
 
 # The Python session's command, run as written; its output must be the README's.
@@ -224,5 +251,6 @@ check_c_session "$work/home/lumo"
 check_dlopen "$work/home/lumo"
 check_queued "$work/home/lumo"
 check_brokered "$work/home/lumo"
+check_mixed_install
 check_python "$work/home/lumo"
 echo "readme-snippets: every snippet of $readme builds and runs as written"
