@@ -36,7 +36,9 @@
 #   ./dev.sh install PREFIX [testkit] [--preset NAME] [--with-32-bit-broker]
 #                          build Release without tests or demo (preset install) and install the
 #                          product into PREFIX; with testkit, the stand-in engine's test kit too;
-#                          --preset win32-msabi-release installs the Windows DLLs to ship instead;
+#                          --preset win32-msabi-release installs the Windows DLLs to ship instead,
+#                          the broker and both of its clients among them, the 64-bit one in
+#                          bin/x64/ (preset install-win64-client);
 #                          --with-32-bit-broker (x86_64 Linux) installs the 32-bit build (preset
 #                          install-linux32) into PREFIX/lib32 too, and leaves the 64-bit broker
 #                          out: the 64-bit client in PREFIX/lib starts the 32-bit broker
@@ -492,7 +494,54 @@ test_broker_wine() {
   # hosts ran through the same broker.
   "${WIN32_RUNNER[@]:0:4}" ctest --test-dir "$WIN32_BUILD_DIR" --output-on-failure --timeout 300 \
     -R '^remote\.' -E '^remote\.(Events|ListenerRule)$'
+  check_windows_brokered_install
   msabi_broker_session
+}
+
+# The Windows install of both builds into one prefix: the 32-bit broker and client
+# beside lumo_media.dll in bin/, the 64-bit client in bin/x64/. With the stand-in
+# and its control put beside lumo_media.dll, where a host ships the vendor's
+# engine, the C host's session runs as a 64-bit host in a folder of its own
+# through bin/x64/'s client, which starts bin/lumo_media_broker.exe; without that
+# broker the session fails. Runs in test_broker_wine's prefix.
+check_windows_brokered_install() {
+  local prefix file kind host log
+  prefix=$(mktemp -d)
+  install_build "$WIN32_BUILD_DIR" "$prefix" testkit >/dev/null
+  install_build build/win64-client "$prefix" testkit >/dev/null
+  echo "dev.sh: test-broker-wine: the Windows install with both clients:" && (cd "$prefix" && find bin -type f | sort)
+  for file in bin/lumo_media.dll:PE32 bin/lumo_media_broker.exe:PE32 bin/lumo_media_remote.dll:PE32 \
+    bin/x64/lumo_media_remote.dll:PE32+; do
+    kind=$(file -b "$prefix/${file%:*}" 2>/dev/null | cut -d' ' -f1)
+    if [[ "$kind" != "${file#*:}" ]]; then
+      echo "dev.sh: test-broker-wine: the Windows install's ${file%:*} is '$kind', not ${file#*:}" >&2
+      exit 1
+    fi
+  done
+  cp "$prefix"/lib/lumo_media/testkit/{OrvoRTCSdk.dll,lumo_sim_control.dll} "$prefix/bin/"
+  host=$prefix/host && mkdir "$host" && cp "$WIN64_CLIENT_BIN_DIR/remote_c_host.exe" "$host/"
+  log=$prefix/session.log
+  run_installed_c_host "$prefix" >"$log" 2>&1 || true
+  cat "$log"
+  if ! grep -q '^session passed' "$log"; then
+    echo "dev.sh: test-broker-wine: the 64-bit host's session through the installed bin/x64/ client did not pass" >&2
+    exit 1
+  fi
+  rm "$prefix/bin/lumo_media_broker.exe"
+  if run_installed_c_host "$prefix" >"$log" 2>&1; then
+    echo "dev.sh: test-broker-wine: the 64-bit host's session passed without the installed broker" >&2
+    exit 1
+  fi
+  echo "dev.sh: test-broker-wine: without bin/lumo_media_broker.exe it fails: $(tail -n 1 "$log")"
+  rm -rf "$prefix"
+}
+
+# The C host of prefix $1's host/ folder, through the installed 64-bit client and its test kit control.
+run_installed_c_host() {
+  local windows="Z:${1//\//\\}"
+  (cd "$1/host" && WINEDEBUG=-all timeout 300 wine remote_c_host.exe "$windows\\bin\\x64\\lumo_media_remote.dll" \
+    "$windows\\lib\\lumo_media\\testkit\\x64\\lumo_sim_control_remote.dll" simc_set_behaviour \
+    simc_stop_engine_threads simc_take_trace)
 }
 
 MSABI_BROKER_DIR=build/win64-client/msabi-broker # the 64-bit host beside a broker on the Microsoft-ABI stand-in
@@ -543,7 +592,8 @@ PLAIN_BUILD_DIR=build/plain # the ordinary build of ./dev.sh package, without pr
 # (Release, no tests or demo) or the preset named, and installs the product into
 # PREFIX; with testkit, the stand-in engine's component too; with
 # --with-32-bit-broker, preset install-linux32 too, installed beside it
-# (install_with_32_bit_broker). Every preset builds into build/<name>.
+# (install_with_32_bit_broker). A Windows install takes the 64-bit client too
+# (preset install-win64-client). Every preset builds into build/<name>.
 install_release() {
   local prefix="" component="" preset=install mixed=false
   while (($# > 0)); do
@@ -588,9 +638,21 @@ install_release() {
     install_with_32_bit_broker "$prefix" "$component" "build/$preset" build/install-linux32
     return
   fi
-  cmake --install "build/$preset" --prefix "$prefix"
-  if [[ "$component" == testkit ]]; then
-    cmake --install "build/$preset" --prefix "$prefix" --component testkit
+  install_build "build/$preset" "$prefix" "$component"
+  if [[ "$preset" == win32* ]]; then
+    # Both clients: the 64-bit one into bin/x64/, starting the broker in bin/.
+    ensure_packages "${WIN64_PACKAGES[@]}"
+    cmake --preset install-win64-client
+    cmake --build --preset install-win64-client
+    install_build build/install-win64-client "$prefix" "$component"
+  fi
+}
+
+# Installs build $1 into prefix $2: the default install, and the test kit when $3 is testkit.
+install_build() {
+  cmake --install "$1" --prefix "$2"
+  if [[ "$3" == testkit ]]; then
+    cmake --install "$1" --prefix "$2" --component testkit
   fi
 }
 
@@ -608,11 +670,10 @@ install_with_32_bit_broker() {
     exit 1
   fi
   cmake --install "$build64" --prefix "$prefix" --component lumo_media
-  cmake --install "$build32" --prefix "$prefix"
   if [[ "$component" == testkit ]]; then
     cmake --install "$build64" --prefix "$prefix" --component testkit
-    cmake --install "$build32" --prefix "$prefix" --component testkit
   fi
+  install_build "$build32" "$prefix" "$component"
   echo "dev.sh: installed the 64-bit client $(file -bL "$prefix/$libdir64/liblumo_media_remote.so" | cut -d, -f1)" \
     "and the 32-bit broker $(file -bL "$prefix/$libdir32/lumo_media_broker" | cut -d, -f1) into $prefix"
 }

@@ -112,19 +112,25 @@ check_links() {
   echo "readme-snippets: every link of $readme names a heading or a file"
 }
 
+# Runs snippet $1's commands from the clone with HOME=$2; the run's last lines
+# must be snippet $3. $4 names the commands in messages.
+run_as_written() {
+  local script=$snippets/$1 home=$2 shown=$snippets/$3 what=$4 log=$work/$1.log
+  echo "readme-snippets: running $what with HOME=$home:" && cat "$script"
+  if ! (HOME=$home bash -euo pipefail "$script") 2>&1 | tee "$log"; then
+    fail "$what failed"
+  fi
+  if ! diff <(tail -n "$(wc -l <"$shown")" "$log") "$shown"; then
+    fail "the output of $what (<) is not what the README shows (>)"
+  fi
+}
+
 # The first host, with the README's commands run as written.
 check_first_host() {
-  local home=$work/home log=$work/first-host.log shown
+  local home=$work/home
   mkdir -p "$home/first-host"
   cp "$snippets/first_host.cpp" "$snippets/CMakeLists.txt" "$home/first-host/"
-  echo "readme-snippets: running the first host's commands with HOME=$home:" && cat "$snippets/first-host.sh"
-  if ! (HOME=$home bash -euo pipefail "$snippets/first-host.sh") 2>&1 | tee "$log"; then
-    fail "the first host's commands failed"
-  fi
-  shown=$(wc -l <"$snippets/first-host.out")
-  if ! diff <(tail -n "$shown" "$log") "$snippets/first-host.out"; then
-    fail "the first host's output (<) is not what the README shows (>)"
-  fi
+  run_as_written first-host.sh "$home" first-host.out "the first host's commands"
   cmake -S "$home/first-host" -B "$work/first-host-strict" -G Ninja -DCMAKE_PREFIX_PATH="$home/lumo" \
     -DCMAKE_CXX_FLAGS="-Wall -Wextra -Wpedantic -Werror" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
   cmake --build "$work/first-host-strict"
@@ -214,16 +220,9 @@ check_brokered() {
 # The install of the 64-bit client with the 32-bit broker, and the brokered host
 # built and run against it, as written; the run's last lines must be the README's.
 check_mixed_install() {
-  local home=$work/mixed log=$work/mixed-host.log shown
+  local home=$work/mixed
   brokered_host "$home/brokered-host"
-  echo "readme-snippets: running the mixed install's commands with HOME=$home:" && cat "$snippets/mixed-install.sh"
-  if ! (HOME=$home bash -euo pipefail "$snippets/mixed-install.sh") 2>&1 | tee "$log"; then
-    fail "the mixed install's commands failed"
-  fi
-  shown=$(wc -l <"$snippets/mixed-host.out")
-  if ! diff <(tail -n "$shown" "$log") "$snippets/mixed-host.out"; then
-    fail "the brokered host's output on the mixed install (<) is not what the README shows (>)"
-  fi
+  run_as_written mixed-install.sh "$home" mixed-host.out "the mixed install's commands"
   [[ ! -e "$home/lumo64/lib/lumo_media_broker" ]] || fail "the mixed install holds a broker beside the 64-bit client"
   echo "readme-snippets: the mixed install runs the brokered host as a 64-bit process with the 32-bit broker"
 }
