@@ -30,7 +30,8 @@
 #                                   the brokered host's build and run, from the clone with
 #                                   HOME=WORK/mixed ($HOME/brokered-host/host.c: the fragment
 #                                   inside ReadmeBrokered.c); the run's last lines must be
-#   mixed-host.out                  the output the README shows: a 64-bit host, a 32-bit broker
+#   mixed-host.out                  the output the README shows: a 64-bit host, a 32-bit broker;
+#                                   a 32-bit build's find_package then takes lib32/'s package
 #   python-session.txt              "$ COMMAND" and its output: COMMAND is run from the clone
 #                                   with P=$HOME/lumo, and its output, the prefix written $P,
 #                                   must be the block's other lines
@@ -220,10 +221,15 @@ check_brokered() {
 # The install of the 64-bit client with the 32-bit broker, and the brokered host
 # built and run against it, as written; the run's last lines must be the README's.
 check_mixed_install() {
-  local home=$work/mixed
+  local home=$work/mixed found
   brokered_host "$home/brokered-host"
   run_as_written mixed-install.sh "$home" mixed-host.out "the mixed install's commands"
   [[ ! -e "$home/lumo64/lib/lumo_media_broker" ]] || fail "the mixed install holds a broker beside the 64-bit client"
+  # A 32-bit build's find_package takes lib32/'s package, the one in lib/ refusing it.
+  found=$(cmake -S tests/package/find-package -B "$work/mixed-find-32" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF \
+    -DCMAKE_PREFIX_PATH="$home/lumo64" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/linux-i686.cmake" \
+    -DLUMO_COMPONENTS=testkit | grep -F 'LumoMedia 1.0.0 found in') || fail "a 32-bit build found no LumoMedia"
+  [[ "$found" == *"found in $home/lumo64/lib32/cmake/LumoMedia" ]] || fail "a 32-bit build took another package: $found"
   echo "readme-snippets: the mixed install runs the brokered host as a 64-bit process with the 32-bit broker"
 }
 
