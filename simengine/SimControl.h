@@ -127,7 +127,7 @@ ORVO_RTC_API void SetBehaviour(bool on);
 ORVO_RTC_API void StopEngineThreads();
 
 // Replay: from now on every engine call is answered from a transcript the tap
-// wrote (simengine/TranscriptFormat.h), and its events are fired at their recorded places from as
+// wrote (transcript/TranscriptFormat.h), and its events are fired at their recorded places from as
 // many threads as recorded; the behaviour and the configured results are set
 // aside meanwhile. StartReplay answers why the transcript cannot be replayed
 // (its first bad line named), or nothing once the replay runs; the environment

@@ -1,4 +1,4 @@
-#include "simengine/Replay.h"
+#include "transcript/Replay.h"
 
 #include <algorithm>
 #include <atomic>
@@ -13,9 +13,9 @@
 #include <sstream>
 #include <thread>
 
-#include "simengine/TranscriptFormat.h"
+#include "transcript/TranscriptFormat.h"
 
-namespace simengine::detail {
+namespace transcript {
 namespace {
 
 using transcript::Line;
@@ -409,4 +409,4 @@ std::vector<std::string> FinishReplayReport() {
   return report;
 }
 
-}  // namespace simengine::detail
+}  // namespace transcript

@@ -1,13 +1,13 @@
-#include "simengine/TranscriptFormat.h"
+#include "transcript/TranscriptFormat.h"
 
 #include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 
-#include "simengine/Format.h"
+#include "transcript/Format.h"
 
-namespace simengine::transcript {
+namespace transcript {
 namespace {
 
 constexpr std::uint32_t kFnvOffset = 2166136261u;
@@ -314,7 +314,7 @@ std::string Header(bool clearTexts) {
 
 std::string JoinText(const char* text, bool clearTexts) {
   if (clearTexts || text == nullptr) {
-    return detail::Quote(text);
+    return Quote(text);
   }
   const std::string_view view(text);
   char hashed[32];
@@ -324,13 +324,13 @@ std::string JoinText(const char* text, bool clearTexts) {
 
 std::string DecodeJoin(const OrvoRTCSdk::EngineJoinInfo& info, bool clearTexts) {
   if (clearTexts) {
-    return detail::Decode(info);
+    return Decode(info);
   }
   OrvoRTCSdk::EngineJoinInfo textless = info;
   textless.textA = textless.textB = textless.textC = textless.textD = textless.textE = nullptr;
   textless.listA = textless.listB = nullptr;
   // The zero words' verdict and the number come from the stand-in's decoding.
-  const std::string plain = detail::Decode(textless);
+  const std::string plain = Decode(textless);
   const std::size_t zeros = plain.find(" zeros=");
   const std::size_t zerosEnd = plain.find(" listA=");
   return "{textB=" + JoinText(info.textB, false) + " textC=" + JoinText(info.textC, false) +
@@ -563,4 +563,4 @@ std::variant<Transcript, std::string> ParseTranscript(std::string_view text) {
   return transcript;
 }
 
-}  // namespace simengine::transcript
+}  // namespace transcript
