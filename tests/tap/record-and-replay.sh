@@ -25,7 +25,8 @@ record() {
   ORVO_TAP_TRANSCRIPT=$2 LD_LIBRARY_PATH=$1 "$1/lumo-demo" >"$work/demo.out" 2>&1
 }
 
-# Replays transcript $1 with the host that recorded it: the C host for c-host-*
+# Replays transcript $1 with the host that recorded it (all it prints in
+# $work/replay.out): the C host for c-host-*
 # transcripts (recorded under wine through the Microsoft-ABI tap), else the demo.
 replay() {
   local host=("$build_dir/lumo-demo")
@@ -33,7 +34,7 @@ replay() {
     host=("$build_dir/capi/lumo-c-host" "$build_dir/capi/liblumo_media_c.so"
       "$build_dir/capi/testkit/liblumo_sim_control.so" simc_set_behaviour simc_stop_engine_threads simc_take_trace)
   fi
-  "$build_dir/tap/lumo-replay" "$1" --report "$work/report" -- "${host[@]}" >"$work/replay.out" 2>/dev/null
+  "$build_dir/tap/lumo-replay" "$1" --report "$work/report" -- "${host[@]}" >"$work/replay.out" 2>&1
 }
 
 case $step in
@@ -57,6 +58,8 @@ case $step in
     expected="line $line: recorded engine1.EngineCommandA(7, 8), the library called engine1.EngineCommandA(7, 9)"
     [[ $(head -1 "$work/report") == "$expected" ]] || fail "expected '$expected', got: $(cat "$work/report")"
     [[ $(tail -1 "$work/report") == "replay: 1 differences" ]] || fail "$(cat "$work/report")"
+    # What lumo-replay prints, the host's error stream with it: each difference once.
+    [[ $(grep -cF "$expected" "$work/replay.out") == 1 ]] || fail "the difference not printed once: $(cat "$work/replay.out")"
     cat "$work/report"
     ;;
   data)
