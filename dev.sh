@@ -79,8 +79,9 @@ set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
-# flatc and the FlatBuffers runtime headers: the broker's messages (remote/Frame.fbs).
-BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev flatbuffers-compiler libflatbuffers-dev)
+# flatc and the FlatBuffers runtime headers: the broker's messages (remote/Frame.fbs);
+# nlohmann-json3-dev: lumo-trace's JSON.
+BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev flatbuffers-compiler libflatbuffers-dev nlohmann-json3-dev)
 FORMAT_PACKAGES=(clang-format)
 LINUX32_PACKAGES=(g++-multilib googletest)
 WIN32_PACKAGES=(g++-mingw-w64-i686-posix wine wine32 googletest)

@@ -4,6 +4,8 @@
 #   replay  that transcript with the demo on the stand-in: 0 differences
 #   mutate  one recorded command in a scratch copy: the replay names its line
 #   data    each committed transcript (tests/tap/data) replayed with its host: 0 differences
+#   trace   the demo's session recorded and each committed transcript, converted by
+#           lumo-trace into a trace and checked by check-trace.py
 #   TRANSCRIPT a transcript file: replayed with its host, 0 differences
 #   vendor  no vendor library, or one lacking a name: Create gives null, both named
 #           (a host of Init/Uninit cycles, which goes on without an engine)
@@ -70,6 +72,15 @@ case $step in
       replay "$transcript" || fail "$(basename "$transcript"): $(cat "$work/replay.out")"
       [[ $(tail -1 "$work/replay.out") == "replay: 0 differences" ]] || fail "$(basename "$transcript"): $(cat "$work/replay.out")"
       echo "$(basename "$transcript"): $(tail -1 "$work/replay.out")"
+    done
+    ;;
+  trace)
+    record "$tap_dir" "$work/demo.transcript" || fail "the demo failed through the tap: $(tail -5 "$work/demo.out")"
+    for transcript in "$work/demo.transcript" "$source_dir"/tests/tap/data/*.transcript; do
+      "$build_dir/tap/lumo-trace" "$transcript" "$work/trace.json" || fail "lumo-trace failed on $transcript"
+      checked=$("$source_dir/tests/tap/check-trace.py" "$transcript" "$work/trace.json") ||
+        fail "$(basename "$transcript"): the trace is not well-formed"
+      echo "$(basename "$transcript"): $checked"
     done
     ;;
   vendor)
