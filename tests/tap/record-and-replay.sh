@@ -6,7 +6,7 @@
 #   data    each committed transcript (tests/tap/data) replayed with its host: 0 differences
 #   trace   the demo's session recorded and each committed transcript, converted by
 #           lumo-trace into a trace and checked by check-trace.py
-#   TRANSCRIPT a transcript file: replayed with its host, 0 differences
+#   TRANSCRIPT a transcript file: replayed with its host, 0 differences; then as a trace, checked
 #   vendor  no vendor library, or one lacking a name: Create gives null, both named
 #           (a host of Init/Uninit cycles, which goes on without an engine)
 #   folder  an unwritable transcript folder: the session runs unrecorded, said once
@@ -37,6 +37,14 @@ replay() {
       "$build_dir/capi/testkit/liblumo_sim_control.so" simc_set_behaviour simc_stop_engine_threads simc_take_trace)
   fi
   "$build_dir/tap/lumo-replay" "$1" --report "$work/report" -- "${host[@]}" >"$work/replay.out" 2>&1
+}
+
+# Converts transcript $1 into a trace with lumo-trace and checks the trace.
+trace() {
+  "$build_dir/tap/lumo-trace" "$1" "$work/trace.json" || fail "lumo-trace failed on $1"
+  checked=$("$source_dir/tests/tap/check-trace.py" "$1" "$work/trace.json") ||
+    fail "$(basename "$1"): the trace is not well-formed"
+  echo "$(basename "$1"): $checked"
 }
 
 case $step in
@@ -77,10 +85,7 @@ case $step in
   trace)
     record "$tap_dir" "$work/demo.transcript" || fail "the demo failed through the tap: $(tail -5 "$work/demo.out")"
     for transcript in "$work/demo.transcript" "$source_dir"/tests/tap/data/*.transcript; do
-      "$build_dir/tap/lumo-trace" "$transcript" "$work/trace.json" || fail "lumo-trace failed on $transcript"
-      checked=$("$source_dir/tests/tap/check-trace.py" "$transcript" "$work/trace.json") ||
-        fail "$(basename "$transcript"): the trace is not well-formed"
-      echo "$(basename "$transcript"): $checked"
+      trace "$transcript"
     done
     ;;
   vendor)
@@ -110,6 +115,7 @@ case $step in
   *.transcript)
     replay "$step" || fail "$(cat "$work/replay.out")"
     tail -1 "$work/replay.out"
+    trace "$step"
     ;;
   *)
     fail "unknown step"
