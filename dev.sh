@@ -51,7 +51,8 @@
 #                          0 differences; then a copy with one command changed, named by its line;
 #                          the Microsoft-ABI tap's bad inputs (vendor DLL missing or incomplete, an
 #                          unwritable transcript folder) under wine; the demo recorded through the
-#                          g++ tap built as a win32 DLL under wine (preset win32) and replayed
+#                          g++ tap built as a win32 DLL under wine (preset win32) and replayed;
+#                          each transcript also converted by lumo-trace and its trace checked
 #   ./dev.sh test-c-hosts  the C interface's hosts: the Python ctypes session, the Python asyncio and
 #                          C poll() hosts of queued delivery (preset dev), then
 #                          lumo-c-host built with clang-cl for the Microsoft ABI, under wine on the
