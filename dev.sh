@@ -56,7 +56,8 @@
 #                          0 differences; then a copy with one command changed, named by its line;
 #                          the Microsoft-ABI tap's bad inputs (vendor DLL missing or incomplete, an
 #                          unwritable transcript folder) under wine; the demo recorded through the
-#                          g++ tap built as a win32 DLL under wine (preset win32) and replayed
+#                          g++ tap built as a win32 DLL under wine (preset win32) and replayed;
+#                          each transcript also converted by lumo-trace and its trace checked
 #   ./dev.sh test-c-hosts  the C interface's hosts: the Python ctypes session, the Python asyncio and
 #                          C poll() hosts of queued delivery (preset dev), then
 #                          lumo-c-host built with clang-cl for the Microsoft ABI, under wine on the
@@ -84,8 +85,9 @@ set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
-# flatc and the FlatBuffers runtime headers: the broker's messages (remote/Frame.fbs).
-BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev flatbuffers-compiler libflatbuffers-dev)
+# flatc and the FlatBuffers runtime headers: the broker's messages (remote/Frame.fbs);
+# nlohmann-json3-dev: lumo-trace's JSON.
+BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev flatbuffers-compiler libflatbuffers-dev nlohmann-json3-dev)
 FORMAT_PACKAGES=(clang-format)
 LINUX32_PACKAGES=(g++-multilib googletest)
 WIN32_PACKAGES=(g++-mingw-w64-i686-posix wine wine32 googletest)

@@ -11,19 +11,19 @@
 
 #include "engine/OrvoEngine.h"
 #include "engine/OrvoEngineEventListener.h"
-#include "simengine/Format.h"
-#include "simengine/TranscriptFormat.h"
 #include "tap/EventRecord.h"
 #include "tap/Recorder.h"
 #include "tap/TapListener.h"
 #include "tap/TapObjects.h"
 #include "tap/Vendor.h"
+#include "transcript/Format.h"
+#include "transcript/TranscriptFormat.h"
 
 namespace {
 
 using OrvoRTCSdk::OrvoEngineEventListener;
-using simengine::detail::Args;
-using simengine::transcript::LineBuilder;
+using transcript::Args;
+using transcript::LineBuilder;
 
 // The vendor's exported names the tap forwards to. The first Create checks them
 // all: without one the tap gives no engine.
@@ -434,7 +434,7 @@ void OrvoEngineEventListener::OnEntryListEvent(const EngineEventEntry* entries, 
   BaseDefault(
       this, &OrvoEngineEventListener::OnEntryListEvent, "OnEntryListEvent",
       [&](LineBuilder& line) {
-        simengine::transcript::PutEntries(line, entries, count);
+        transcript::PutEntries(line, entries, count);
         line.Add(", ").Int(count).Add(", ").Int(a);
       },
       entries, count, a);

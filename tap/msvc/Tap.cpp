@@ -40,7 +40,7 @@ bool MissingBefore(const char* name) {
 // The vendor DLL's function of that name, or null; what is missing is noted once.
 void* VendorSymbol(const char* name) {
   if (!theVendorLooked) {
-    simengine::msvc::Locked locked;
+    ::msvc::Locked locked;
     if (!theVendorLooked) {
       char path[600];
       _snprintf(path, sizeof path, "%sOrvoRTCSdk.vendor.dll", TapFolder());
@@ -61,7 +61,7 @@ void* VendorSymbol(const char* name) {
   if (symbol == nullptr) {
     bool before = false;
     {
-      simengine::msvc::Locked locked;
+      ::msvc::Locked locked;
       before = MissingBefore(name);
     }
     if (!before) {
@@ -112,7 +112,7 @@ struct Name {
   char text[24] = {};
   Name() = default;
   Name(const char* kind, int* counter) {
-    simengine::msvc::Locked locked;
+    ::msvc::Locked locked;
     _snprintf(text, sizeof text, "%s%d", kind, ++*counter);
   }
 };
@@ -180,7 +180,7 @@ class Relay final : public OrvoEngineEventListener {
     }
     OrvoEngineEventListener* target = nullptr;
     {
-      simengine::msvc::Locked locked;
+      ::msvc::Locked locked;
       target = target_;
       target_ = nullptr;
     }
@@ -437,7 +437,7 @@ void* theRelayVftable[kListenerSlots] = {};
 void* __thiscall RelayDeletingDestructor(Relay* relay, unsigned flags) { return relay->PassDeletion(flags); }
 
 Relay* Relay::Make(int number) {
-  simengine::msvc::Locked locked;
+  ::msvc::Locked locked;
   theMakingRelay = true;
   Relay* relay = new Relay(number);
   theMakingRelay = false;
