@@ -58,7 +58,7 @@ void FormatWholeLine(std::string& out, std::uint64_t /*micros*/, int /*thread*/,
 
 // A note: "!! <text>".
 void FormatNote(std::string& out, std::uint64_t micros, int thread, const std::byte* payload) {
-  simengine::transcript::LineBuilder line;
+  transcript::LineBuilder line;
   Recorder::Begin(line, micros, thread);
   line.Add("!! ").Add(payload::Reader(payload).Get<std::string_view>());
   out.append(line.view());
@@ -185,7 +185,7 @@ void Recorder::Finish() {
   }
 }
 
-void Recorder::Begin(simengine::transcript::LineBuilder& line, std::uint64_t micros, int thread) {
+void Recorder::Begin(transcript::LineBuilder& line, std::uint64_t micros, int thread) {
   line.Unsigned(micros).Add(" t").Int(thread).Add(' ');
 }
 
@@ -285,7 +285,7 @@ void Recorder::WriteOut() {
   }
   Write(lines_.data(), lines_.size());
   if (newlyDropped != 0) {
-    simengine::transcript::LineBuilder line;
+    transcript::LineBuilder line;
     Begin(line, MicrosOf(anchor.ticks), ThreadNumber());
     line.Add("!! tap dropped ").Unsigned(newlyDropped).Add(" lines here: its buffer was full\n");
     Write(line.view().data(), line.view().size());
@@ -325,7 +325,7 @@ bool Recorder::OpenFile() {
   if (file_ == nullptr) {
     return false;
   }
-  const std::string header = simengine::transcript::Header(settings_.clearTexts) + "\n";
+  const std::string header = transcript::Header(settings_.clearTexts) + "\n";
   fileBytes_ = std::fwrite(header.data(), 1, header.size(), file_);
   return true;
 }

@@ -39,9 +39,9 @@
 #include <thread>
 #include <vector>
 
-#include "simengine/TranscriptFormat.h"
 #include "tap/EntryRing.h"
 #include "tap/Payload.h"
+#include "transcript/TranscriptFormat.h"
 
 namespace tap {
 
@@ -112,7 +112,7 @@ class Recorder {
   bool clearTexts() const { return settings_.clearTexts; }
 
   // Starts a line: "<micros> t<thread> ".
-  static void Begin(simengine::transcript::LineBuilder& line, std::uint64_t micros, int thread);
+  static void Begin(transcript::LineBuilder& line, std::uint64_t micros, int thread);
 
   // Records an entry of this thread stamped `ticks`, whose line `format` writes
   // from the values; or drops and counts it.

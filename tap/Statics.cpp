@@ -12,8 +12,6 @@
 #include "engine/OrvoEngine.h"
 #include "engine/OrvoEngineEventListener.h"
 #include "engine/OwnRecords.h"
-#include "simengine/Format.h"
-#include "simengine/TranscriptFormat.h"
 #include "tap/EventRecord.h"
 #include "tap/Forward.h"
 #include "tap/Recorder.h"
@@ -21,12 +19,14 @@
 #include "tap/TapObjects.h"
 #include "tap/Vendor.h"
 #include "tap/VendorNames.h"
+#include "transcript/Format.h"
+#include "transcript/TranscriptFormat.h"
 
 namespace {
 
 using OrvoRTCSdk::OrvoEngineEventListener;
-using simengine::detail::Args;
-using simengine::transcript::LineBuilder;
+using transcript::Args;
+using transcript::LineBuilder;
 
 // String's other operations, which lumo_media never calls: each is looked up
 // when first called, so that a vendor library without them still serves.
@@ -413,7 +413,7 @@ void OrvoEngineEventListener::OnEntryListEvent(const EngineEventEntry* entries, 
   BaseDefault(
       this, &OrvoEngineEventListener::OnEntryListEvent, "OnEntryListEvent",
       [&](LineBuilder& line) {
-        simengine::transcript::PutEntries(line, entries, count);
+        transcript::PutEntries(line, entries, count);
         line.Add(", ").Int(count).Add(", ").Int(a);
       },
       entries, count, a);

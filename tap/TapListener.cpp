@@ -12,7 +12,7 @@ namespace tap {
 namespace {
 
 using L = OrvoRTCSdk::OrvoEngineEventListener;
-using simengine::transcript::LineBuilder;
+using transcript::LineBuilder;
 
 thread_local bool theRelayUnderConstruction = false;
 
@@ -95,7 +95,7 @@ void ListenerRelay::OnEntryListEvent(const OrvoRTCSdk::EngineEventEntry* entries
   Recorder& recorder = Recorder::Get();
   if (recorder.on()) {
     LineBuilder body;
-    simengine::transcript::PutEntries(body, entries, count);
+    transcript::PutEntries(body, entries, count);
     RecordEventBody<kRelayEvents>(recorder, Ticks(), Head("OnEntryListEvent"),
                                   body.Add(", ").Int(count).Add(", ").Int(a).view());
   }

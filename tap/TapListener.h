@@ -17,9 +17,9 @@
 #include <string_view>
 
 #include "engine/OrvoEngineEventListener.h"
-#include "simengine/TranscriptFormat.h"
 #include "tap/EventRecord.h"
 #include "tap/Recorder.h"
+#include "transcript/TranscriptFormat.h"
 
 namespace tap {
 

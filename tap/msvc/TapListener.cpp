@@ -36,7 +36,7 @@ class Relay final : public OrvoEngineEventListener {
     }
     OrvoEngineEventListener* target = nullptr;
     {
-      simengine::msvc::Locked locked;
+      ::msvc::Locked locked;
       target = target_;
       target_ = nullptr;
     }
@@ -309,7 +309,7 @@ void* theRelayVftable[kListenerSlots] = {};
 void* __thiscall RelayDeletingDestructor(Relay* relay, unsigned flags) { return relay->PassDeletion(flags); }
 
 Relay* Relay::Make(int number) {
-  simengine::msvc::Locked locked;
+  ::msvc::Locked locked;
   theMakingRelay = true;
   Relay* relay = new Relay(number);
   theMakingRelay = false;

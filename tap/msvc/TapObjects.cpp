@@ -17,7 +17,7 @@ struct Name {
   char text[24] = {};
   Name() = default;
   Name(const char* kind, int* counter) {
-    simengine::msvc::Locked locked;
+    ::msvc::Locked locked;
     _snprintf(text, sizeof text, "%s%d", kind, ++*counter);
   }
 };

@@ -33,7 +33,7 @@ bool MissingBefore(const char* name) {
 // The vendor DLL's function of that name, or null; what is missing is noted once.
 void* VendorSymbol(const char* name) {
   if (!theVendorLooked) {
-    simengine::msvc::Locked locked;
+    ::msvc::Locked locked;
     if (!theVendorLooked) {
       char path[600];
       _snprintf(path, sizeof path, "%sOrvoRTCSdk.vendor.dll", TapFolder());
@@ -54,7 +54,7 @@ void* VendorSymbol(const char* name) {
   if (symbol == nullptr) {
     bool before = false;
     {
-      simengine::msvc::Locked locked;
+      ::msvc::Locked locked;
       before = MissingBefore(name);
     }
     if (!before) {

@@ -1,5 +1,5 @@
 // Recorded events turned back into listener calls: each argument read from its
-// transcript form (simengine/TranscriptFormat.h) into storage that lives as long
+// transcript form (transcript/TranscriptFormat.h) into storage that lives as long
 // as the call, then the listener's operation called with it.
 #include <memory>
 #include <tuple>
@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "engine/OwnRecords.h"
-#include "simengine/Replay.h"
-#include "simengine/TranscriptFormat.h"
+#include "transcript/Replay.h"
+#include "transcript/TranscriptFormat.h"
 
-namespace simengine::detail {
+namespace transcript {
 namespace {
 
 using OrvoRTCSdk::OrvoEngineEventListener;
@@ -365,4 +365,4 @@ std::variant<EventFire, std::string> MakeEvent(std::string_view operation, std::
   return "no listener callback is named " + std::string(operation);
 }
 
-}  // namespace simengine::detail
+}  // namespace transcript
