@@ -28,7 +28,8 @@
 
 #include "engine/OrvoEngine.h"
 #include "events/RtcMediaEventListener.h"
-#include "events/internal/ListenerSlot.h"  // internal: the type of a field only
+#include "events/internal/ListenerSlot.h"      // internal: the type of a field only
+#include "events/internal/SinkRegistration.h"  // internal: the type of a field only
 #include "manager/RtcMediaManager.h"
 
 namespace tessaro::lumo {
@@ -162,6 +163,8 @@ class RtcManager : public RtcMediaManager, public OrvoRTCSdk::OrvoEngineEventLis
   void* localView = nullptr;
   void* screenView = nullptr;
   internal::ListenerSlot listener;
+  // SetListener's lock, and the registered QueuedListener's queue.
+  internal::SinkRegistration registration;
   std::map<std::string, void*> remoteViews;
   int videoProfile = 1;
 };

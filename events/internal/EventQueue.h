@@ -17,7 +17,8 @@
 //     of target discards and counts the queued events, and events pushed for an
 //     older generation afterwards are discarded and counted too.
 //  4. One thread dispatches at a time (dispatchMutex_, tried, never waited for).
-//  5. Once closed_, the queue stays empty and without a target.
+//  5. Once closed_, the queue stays empty and without a target. While detached_
+//     (its listener replaced in the manager) it stays empty, target kept.
 //  6. running_ is true while a batch taken under generation runningGeneration_
 //     is delivered, with the lock released. A dispatch moves up to kBatch events
 //     out of the ring at once (one lock hold for all of them); they stay counted
@@ -98,7 +99,7 @@ class EventQueue {
   void Push(std::uint64_t generation, const Args&... args) noexcept {
     const std::size_t bytes = (OwnedBytes(args) + ... + std::size_t{0});
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (closed_ || (generation != kAnyGeneration && generation != generation_)) {
+    if (closed_ || detached_ || (generation != kAnyGeneration && generation != generation_)) {
       ++discarded_;
       return;
     }
@@ -178,13 +179,35 @@ class EventQueue {
     return SwitchTargetLocked(std::move(target), storage, previous);
   }
 
-  // Any thread, once nobody dispatches any more. Empties the queue, releases
-  // the target into `previous` and discards every later push: the queue's owner
-  // is gone, and whoever still holds the queue only pushes to it.
+  // Any thread, also inside a delivery of this queue (the owner dropped from
+  // its own target's operation: that dispatch then delivers nothing more).
+  // Empties the queue, releases the target into `previous` and discards every
+  // later push: the queue's owner is gone, and whoever still holds the queue
+  // only pushes to it.
   void Close(std::shared_ptr<RtcMediaEventListener>& previous) noexcept {
     const std::lock_guard<std::mutex> lock(mutex_);
     closed_ = true;
     SwitchTargetLocked(nullptr, nullptr, previous);
+  }
+
+  // Any thread. The listener owning the queue was replaced in the manager: the
+  // queued events and every later push are discarded and counted, the target
+  // stays, until Attach(). Returns the generation to wait for (see
+  // WaitForOlderDeliveries). Never waits.
+  std::uint64_t Detach() noexcept {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    detached_ = true;
+    std::shared_ptr<RtcMediaEventListener> target = target_;
+    std::shared_ptr<RtcMediaEventListener> same;
+    const std::uint64_t generation = SwitchTargetLocked(std::move(target), nullptr, same);
+    same.reset();  // target_ still holds it: no host destructor runs under the lock
+    return generation;
+  }
+
+  // Any thread. The owning listener was registered again: pushes are queued.
+  void Attach() noexcept {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    detached_ = false;
   }
 
   // Returns once no delivery taken before generation `generation` runs. Does not
@@ -401,6 +424,7 @@ class EventQueue {
   std::uint64_t runningGeneration_ = 0;
   bool running_ = false;
   bool closed_ = false;
+  bool detached_ = false;
   std::shared_ptr<RtcMediaEventListener> target_;
   WakeSignal signal_;
 

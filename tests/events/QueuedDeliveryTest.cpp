@@ -327,6 +327,173 @@ TEST_F(QueuedDeliveryTest, SetTargetReturnsOnlyAfterTheRunningDelivery) {
   EXPECT_EQ(heardAtReturn + discarded, 2U);
 }
 
+// What replaces a registered QueuedListener in the manager.
+struct ReplacementCase {
+  const char* name;
+  bool byAnotherQueue;  // else by a listener of engine-thread delivery, or none
+  bool byNone;
+};
+
+const ReplacementCase kReplacements[] = {
+    {"ByAnotherQueuedListener", true, false},
+    {"ByADirectListener", false, false},
+    {"ByNone", false, true},
+};
+
+void PrintTo(const ReplacementCase& test, std::ostream* out) { *out << test.name; }
+
+class QueuedReplacementTest : public QueuedDeliveryTest, public ::testing::WithParamInterface<ReplacementCase> {
+ protected:
+  void Replace() {
+    const ReplacementCase& test = GetParam();
+    if (test.byAnotherQueue) {
+      manager->SetListener(other);
+    } else {
+      manager->SetListener(test.byNone ? nullptr : direct);
+    }
+  }
+  std::shared_ptr<CountingListener> direct = std::make_shared<CountingListener>();
+  std::shared_ptr<QueuedListener> other = std::make_shared<QueuedListener>(direct);
+};
+
+// Once SetListener returns, the replaced QueuedListener delivers nothing queued
+// before; registered again, it delivers what comes from then on.
+TEST_P(QueuedReplacementTest, ReplacedQueueDeliversNothingQueuedBefore) {
+  auto target = std::make_shared<CountingListener>();
+  auto queued = std::make_shared<QueuedListener>(target);
+  manager->SetListener(queued);
+  for (int k = 0; k < 100; ++k) {
+    Fire(k);
+  }
+  Replace();
+  const auto result = queued->Dispatch(1000, kNoWait);
+  EXPECT_EQ(result.status, Status::kOk);
+  EXPECT_EQ(result.delivered, 0);
+  EXPECT_EQ(result.discarded, 100U);
+  EXPECT_TRUE(target->Values().empty());
+  manager->SetListener(queued);
+  Fire(100);
+  EXPECT_EQ(queued->Dispatch(1000, kNoWait).delivered, 1);
+  EXPECT_EQ(target->Values(), std::vector<int>{100});
+}
+
+// Engine threads keep firing across the replacement: whatever they pushed, before
+// or racing it, the replaced queue never delivers after SetListener returned.
+TEST_P(QueuedReplacementTest, RacingEngineThreadsReachNoReplacedQueue) {
+  auto target = std::make_shared<CountingListener>();
+  auto queued = std::make_shared<QueuedListener>(target, QueuedListener::Capacity{64, 4096});
+  manager->SetListener(queued);
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> engine;
+  for (int t = 0; t < 16; ++t) {
+    engine.emplace_back([&, t] {
+      for (int k = 0; !stop.load(); ++k) {
+        Fire(t * 1000000 + k);
+      }
+    });
+  }
+  queued->Dispatch(64, kNoWait);
+  Replace();
+  const std::size_t heardAtReplacement = target->Values().size();
+  for (int round = 0; round < 50; ++round) {
+    EXPECT_EQ(queued->Dispatch(64, kNoWait).delivered, 0);
+  }
+  stop.store(true);
+  for (std::thread& thread : engine) {
+    thread.join();
+  }
+  EXPECT_EQ(queued->Dispatch(1000, kNoWait).delivered, 0);
+  EXPECT_EQ(target->Values().size(), heardAtReplacement);
+}
+
+// From another thread, SetListener returns only once the replaced queue's running
+// delivery has returned; the rest of its batch never runs.
+TEST_P(QueuedReplacementTest, ReplacementReturnsOnlyAfterTheRunningDelivery) {
+  Gate inside, release;
+  std::atomic<bool> returned{false};
+  auto blocking = std::make_shared<CallingListener>([&] {
+    inside.Open();
+    release.Wait();
+    returned.store(true);
+  });
+  auto queued = std::make_shared<QueuedListener>(blocking);
+  manager->SetListener(queued);
+  Fire(1);
+  Fire(2);
+  std::thread dispatcher([&] { queued->Dispatch(10, kNoWait); });
+  inside.Wait();
+  int heardAtReturn = 0;
+  std::thread replacer([&] {
+    Replace();
+    EXPECT_TRUE(returned.load());
+    heardAtReturn = blocking->heard.load();
+  });
+  release.Open();
+  replacer.join();
+  dispatcher.join();
+  EXPECT_EQ(blocking->heard.load(), heardAtReturn);
+  EXPECT_LE(heardAtReturn, 2);
+  EXPECT_EQ(queued->Dispatch(10, kNoWait).delivered, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replacements, QueuedReplacementTest, ::testing::ValuesIn(kReplacements),
+                         CaseName<ReplacementCase>);
+
+// What the host does inside its handler before it drops its last reference to
+// the QueuedListener that is delivering.
+struct DropCase {
+  const char* name;
+  bool registered;  // registered with the manager before the events came
+  void (*before)(tessaro::lumo::RtcMediaManager& manager, QueuedListener& queued,
+                 const std::shared_ptr<tessaro::lumo::RtcMediaEventListener>& other);
+};
+
+const DropCase kDrops[] = {
+    {"StillRegistered", true, [](auto&, auto&, const auto&) {}},
+    {"AfterSetListenerNone", true, [](auto& manager, auto&, const auto&) { manager.SetListener(nullptr); }},
+    {"AfterSetListenerOther", true, [](auto& manager, auto&, const auto& other) { manager.SetListener(other); }},
+    {"AfterSetTargetNone", true, [](auto&, auto& queued, const auto&) { queued.SetTarget(nullptr); }},
+    {"AfterSetTargetOther", true, [](auto&, auto& queued, const auto& other) { queued.SetTarget(other); }},
+    {"NeverRegistered", false, [](auto&, auto&, const auto&) {}},
+};
+
+void PrintTo(const DropCase& test, std::ostream* out) { *out << test.name; }
+
+class QueuedDropInHandlerTest : public QueuedDeliveryTest, public ::testing::WithParamInterface<DropCase> {};
+
+// The dispatch goes on safely (AddressSanitizer checks the queue it uses) and
+// delivers nothing after the drop; the target is released.
+TEST_P(QueuedDropInHandlerTest, AQueuedListenerMayBeDroppedInsideItsOwnHandler) {
+  const DropCase& test = GetParam();
+  auto other = std::make_shared<CountingListener>();
+  std::shared_ptr<QueuedListener> queued;
+  auto dropping = std::make_shared<CallingListener>([&] {
+    test.before(*manager, *queued, other);
+    queued.reset();
+  });
+  queued = std::make_shared<QueuedListener>(dropping);
+  QueuedListener* const raw = queued.get();
+  if (test.registered) {
+    manager->SetListener(queued);
+    for (int k = 0; k < 5; ++k) {
+      Fire(k);
+    }
+  } else {
+    for (int k = 0; k < 5; ++k) {
+      queued->OnValueEvent(k);  // as the manager would
+    }
+  }
+  const auto result = raw->Dispatch(10, kNoWait);
+  EXPECT_EQ(queued, nullptr);
+  EXPECT_EQ(result.delivered, 1);
+  EXPECT_EQ(dropping->heard.load(), 1);
+  EXPECT_TRUE(other->Values().empty());
+  EXPECT_EQ(dropping.use_count(), 1) << "the target is released with the QueuedListener";
+  Fire(5);  // reaches nothing that is gone
+}
+
+INSTANTIATE_TEST_SUITE_P(States, QueuedDropInHandlerTest, ::testing::ValuesIn(kDrops), CaseName<DropCase>);
+
 // Engine threads, many more than cores, fire while the host dispatches, swaps
 // targets, and switches between two queued listeners and engine-thread
 // delivery. Every event is accounted for exactly once: heard by a queued target
