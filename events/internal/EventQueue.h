@@ -36,6 +36,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -136,10 +137,12 @@ class EventQueue {
   template <typename DeliverFunction>
   DispatchResult Dispatch(int maxEvents, std::chrono::milliseconds timeout, DeliverFunction&& deliver) {
     if (maxEvents < 1) {
-      throw std::invalid_argument("dispatch of fewer than 1 event");
+      throw std::invalid_argument("QueuedListener::Dispatch: maxEvents is " + std::to_string(maxEvents) +
+                                  "; pass 1 or more");
     }
     if (timeout < kWaitForever) {
-      throw std::invalid_argument("a negative timeout other than wait-forever (-1)");
+      throw std::invalid_argument("QueuedListener::Dispatch: the timeout is " + std::to_string(timeout.count()) +
+                                  " ms; pass 0 or more, or kWaitForever (-1 ms)");
     }
     DispatchResult result;
     if (DispatchingOnThisThread()) {
@@ -243,7 +246,8 @@ class EventQueue {
  private:
   static std::size_t CheckedEvents(Capacity capacity) {
     if (capacity.events == 0 || capacity.bytes == 0) {
-      throw std::invalid_argument("an event queue capacity of 0");
+      throw std::invalid_argument("QueuedListener: a capacity of " + std::to_string(capacity.events) + " events and " +
+                                  std::to_string(capacity.bytes) + " bytes; give each above 0");
     }
     return capacity.events;
   }
