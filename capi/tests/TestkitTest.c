@@ -1,8 +1,8 @@
 /* The test kit's C control answers every bad argument with its status, changes
  * nothing then, and lets no exception out; in process and through the broker. */
 #include <stddef.h>
-#include <string.h>
 #include <stdint.h>
+#include <string.h>
 
 #include "capi/tests/Fixture.h"
 
