@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -73,6 +74,44 @@ class CallingListener : public tessaro::lumo::RtcMediaEventListenerBase {
 class QueuedDeliveryTest : public RelayTest {
  protected:
   void Fire(int value) { EngineCalls().OnValueEvent(value); }
+
+  // What a switch made during a delivery saw.
+  struct SwitchSeen {
+    QueuedListener::DispatchResult dispatch;  // of the dispatch it interrupted
+    int heardAtReturn;                        // deliveries to the old target when the switch returned
+    int heardAfter;                           // and once everything ended
+    std::shared_ptr<QueuedListener> queued;
+  };
+
+  // Registers a QueuedListener whose target blocks in its first delivery, queues
+  // two events and dispatches; meanwhile another thread runs `switchAway`, which
+  // must return only after that delivery has. Whichever comes first, the release
+  // or the switch.
+  SwitchSeen SwitchDuringADelivery(const std::function<void(QueuedListener&)>& switchAway) {
+    Gate inside, release;
+    std::atomic<bool> returned{false};
+    auto blocking = std::make_shared<CallingListener>([&] {
+      inside.Open();
+      release.Wait();
+      returned.store(true);
+    });
+    SwitchSeen seen{{}, 0, 0, std::make_shared<QueuedListener>(blocking)};
+    manager->SetListener(seen.queued);
+    Fire(1);
+    Fire(2);
+    std::thread dispatcher([&] { seen.dispatch = seen.queued->Dispatch(10, kNoWait); });
+    inside.Wait();
+    std::thread switcher([&] {
+      switchAway(*seen.queued);
+      EXPECT_TRUE(returned.load());
+      seen.heardAtReturn = blocking->heard.load();
+    });
+    release.Open();
+    switcher.join();
+    dispatcher.join();
+    seen.heardAfter = blocking->heard.load();
+    return seen;
+  }
 };
 
 TEST_F(QueuedDeliveryTest, DeliversOnlyInDispatchInTheOrderTheEventsArrived) {
@@ -295,36 +334,14 @@ TEST_F(QueuedDeliveryTest, ASecondDispatcherIsToldBusyAtOnce) {
   EXPECT_EQ(blocking->heard.load(), 2);
 }
 
-// Whichever comes first, the release or the switch: once SetTarget returns, the
-// previous target's running operation has returned, and it never runs again.
+// Once SetTarget returns, the previous target's running operation has returned,
+// and it never runs again.
 TEST_F(QueuedDeliveryTest, SetTargetReturnsOnlyAfterTheRunningDelivery) {
-  Gate inside, release;
-  std::atomic<bool> returned{false};
-  auto blocking = std::make_shared<CallingListener>([&] {
-    inside.Open();
-    release.Wait();
-    returned.store(true);
-  });
-  auto queued = std::make_shared<QueuedListener>(blocking);
-  manager->SetListener(queued);
-  Fire(1);
-  Fire(2);
-  QueuedListener::DispatchResult first;
-  std::thread dispatcher([&] { first = queued->Dispatch(10, kNoWait); });
-  inside.Wait();
-  int heardAtReturn = 0;
-  std::thread switcher([&] {
-    queued->SetTarget(host);
-    EXPECT_TRUE(returned.load());
-    heardAtReturn = blocking->heard.load();
-  });
-  release.Open();
-  switcher.join();
-  dispatcher.join();
-  EXPECT_EQ(blocking->heard.load(), heardAtReturn);
+  const SwitchSeen seen = SwitchDuringADelivery([&](QueuedListener& queued) { queued.SetTarget(host); });
+  EXPECT_EQ(seen.heardAfter, seen.heardAtReturn);
   // The second event: delivered before the switch, or discarded by it.
-  const std::uint64_t discarded = first.discarded + queued->Dispatch(1, kNoWait).discarded;
-  EXPECT_EQ(heardAtReturn + discarded, 2U);
+  const std::uint64_t discarded = seen.dispatch.discarded + seen.queued->Dispatch(1, kNoWait).discarded;
+  EXPECT_EQ(seen.heardAtReturn + discarded, 2U);
 }
 
 // What replaces a registered QueuedListener in the manager.
@@ -409,31 +426,10 @@ TEST_P(QueuedReplacementTest, RacingEngineThreadsReachNoReplacedQueue) {
 // From another thread, SetListener returns only once the replaced queue's running
 // delivery has returned; the rest of its batch never runs.
 TEST_P(QueuedReplacementTest, ReplacementReturnsOnlyAfterTheRunningDelivery) {
-  Gate inside, release;
-  std::atomic<bool> returned{false};
-  auto blocking = std::make_shared<CallingListener>([&] {
-    inside.Open();
-    release.Wait();
-    returned.store(true);
-  });
-  auto queued = std::make_shared<QueuedListener>(blocking);
-  manager->SetListener(queued);
-  Fire(1);
-  Fire(2);
-  std::thread dispatcher([&] { queued->Dispatch(10, kNoWait); });
-  inside.Wait();
-  int heardAtReturn = 0;
-  std::thread replacer([&] {
-    Replace();
-    EXPECT_TRUE(returned.load());
-    heardAtReturn = blocking->heard.load();
-  });
-  release.Open();
-  replacer.join();
-  dispatcher.join();
-  EXPECT_EQ(blocking->heard.load(), heardAtReturn);
-  EXPECT_LE(heardAtReturn, 2);
-  EXPECT_EQ(queued->Dispatch(10, kNoWait).delivered, 0);
+  const SwitchSeen seen = SwitchDuringADelivery([&](QueuedListener& /*queued*/) { Replace(); });
+  EXPECT_EQ(seen.heardAfter, seen.heardAtReturn);
+  EXPECT_LE(seen.heardAtReturn, 2);
+  EXPECT_EQ(seen.queued->Dispatch(10, kNoWait).delivered, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Replacements, QueuedReplacementTest, ::testing::ValuesIn(kReplacements),
