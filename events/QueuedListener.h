@@ -29,9 +29,11 @@
 //
 // REPLACEMENT. SetTarget(), and the manager's SetListener replacing this
 // QueuedListener, discard (and count) the events queued so far and, called from
-// outside a delivery, return only once a delivery to the previous target that
-// was running has returned: afterwards no operation of the previous target
-// starts. Once replaced in the manager, the queue also discards what engine
+// outside a delivery (of any QueuedListener on that thread), return only once a
+// delivery to the previous target that was running has returned: afterwards no
+// operation of the previous target starts. From inside a delivery they do not
+// wait, so that two dispatchers switching each other's queue never wait for
+// each other. Once replaced in the manager, the queue also discards what engine
 // threads still push to it, until the QueuedListener is registered again. Do
 // not call either while holding a lock that the target's operations take.
 //

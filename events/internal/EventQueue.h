@@ -214,9 +214,11 @@ class EventQueue {
   }
 
   // Returns once no delivery taken before generation `generation` runs. Does not
-  // wait on the dispatching thread itself (a delivery switching the target).
+  // wait from inside a delivery on this thread, of this queue or of another: that
+  // delivery may be the one waited for, or its dispatcher may be waiting for
+  // this thread's (two queues switching each other from inside).
   void WaitForOlderDeliveries(std::uint64_t generation) {
-    if (DispatchingOnThisThread()) {
+    if (DispatchesOnThisThread() > 0) {
       return;
     }
     std::unique_lock<std::mutex> lock(mutex_);
@@ -252,13 +254,23 @@ class EventQueue {
     return capacity.events;
   }
 
+  // The dispatches of any queue running on the calling thread (nested ones count).
+  static int& DispatchesOnThisThread() noexcept {
+    thread_local int dispatches = 0;
+    return dispatches;
+  }
+
   // Marks the calling thread as the dispatcher for the length of a dispatch.
   class DispatcherScope {
    public:
     explicit DispatcherScope(std::atomic<std::thread::id>& dispatcher) : dispatcher_(dispatcher) {
       dispatcher_.store(std::this_thread::get_id(), std::memory_order_release);
+      ++DispatchesOnThisThread();
     }
-    ~DispatcherScope() { dispatcher_.store(std::thread::id(), std::memory_order_release); }
+    ~DispatcherScope() {
+      --DispatchesOnThisThread();
+      dispatcher_.store(std::thread::id(), std::memory_order_release);
+    }
     DispatcherScope(const DispatcherScope&) = delete;
     DispatcherScope& operator=(const DispatcherScope&) = delete;
 

@@ -344,6 +344,33 @@ TEST_F(QueuedDeliveryTest, SetTargetReturnsOnlyAfterTheRunningDelivery) {
   EXPECT_EQ(seen.heardAtReturn + discarded, 2U);
 }
 
+// Two host threads, each inside a delivery of its own QueuedListener, switch the
+// other's queue away at the same time: neither waits for the other.
+TEST_F(QueuedDeliveryTest, TwoDispatchersSwitchingEachOthersQueueFromInsideNeverWaitForEachOther) {
+  Gate firstInside, secondInside;
+  std::shared_ptr<QueuedListener> first, second;
+  auto direct = std::make_shared<CountingListener>();
+  auto firstTarget = std::make_shared<CallingListener>([&] {
+    firstInside.Open();
+    secondInside.Wait();
+    manager->SetListener(direct);  // replaces `second`, which the other thread dispatches
+  });
+  auto secondTarget = std::make_shared<CallingListener>([&] {
+    secondInside.Open();
+    firstInside.Wait();
+    first->SetTarget(nullptr);  // switches `first`, which the other thread dispatches
+  });
+  first = std::make_shared<QueuedListener>(firstTarget);
+  second = std::make_shared<QueuedListener>(secondTarget);
+  first->OnValueEvent(1);  // as a manager would: `first` is not registered
+  manager->SetListener(second);
+  Fire(2);
+  std::thread other([&] { EXPECT_EQ(second->Dispatch(10, kNoWait).delivered, 1); });
+  EXPECT_EQ(first->Dispatch(10, kNoWait).delivered, 1);
+  other.join();
+  EXPECT_EQ(firstTarget->heard.load() + secondTarget->heard.load(), 2);
+}
+
 // What replaces a registered QueuedListener in the manager.
 struct ReplacementCase {
   const char* name;
