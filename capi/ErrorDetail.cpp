@@ -21,9 +21,9 @@ Detail& ThisThreadsDetail() noexcept {
 
 }  // namespace
 
-void SetErrorDetail(std::string_view detail) noexcept { Fail(LUMO_OK, {detail}); }
+void SetErrorDetail(std::string_view detail) noexcept { SetErrorDetail(std::initializer_list<DetailPiece>{detail}); }
 
-lumo_status Fail(lumo_status status, std::initializer_list<DetailPiece> pieces) noexcept {
+void SetErrorDetail(std::initializer_list<DetailPiece> pieces) noexcept {
   Detail& kept = ThisThreadsDetail();
   try {
     kept.text.clear();
@@ -34,7 +34,6 @@ lumo_status Fail(lumo_status status, std::initializer_list<DetailPiece> pieces) 
   } catch (...) {
     kept.lost = true;
   }
-  return status;
 }
 
 lumo_status NullHandle() noexcept {

@@ -48,9 +48,15 @@ class DetailPiece {
   std::size_t digits_ = 0;
 };
 
-// Sets the detail to the pieces joined, and returns `status`: the failure
-// paths' `return Fail(LUMO_ERROR_LENGTH, {"capacity is ", capacity, "; ..."})`.
-lumo_status Fail(lumo_status status, std::initializer_list<DetailPiece> pieces) noexcept;
+// Replaces the calling thread's detail with the pieces joined.
+void SetErrorDetail(std::initializer_list<DetailPiece> pieces) noexcept;
+
+// Sets the detail and returns `status`: the failure paths'
+// `return Fail(LUMO_ERROR_LENGTH, {"capacity is ", capacity, "; ..."})`.
+inline lumo_status Fail(lumo_status status, std::initializer_list<DetailPiece> pieces) noexcept {
+  SetErrorDetail(pieces);
+  return status;
+}
 
 // The failures every function of both libraries shares, detail set:
 // `handle` is NULL (LUMO_ERROR_NULL_ARGUMENT);

@@ -25,13 +25,13 @@ lumo_status CopyRecord(const T* in, std::uint32_t firstVersionSize, T& out);
 
 // The name of each record the host hands in, for the failure's detail.
 template <typename T>
-constexpr const char* kRecordName = nullptr;
+inline constexpr const char* kRecordName = nullptr;
 template <>
-constexpr const char* kRecordName<lumo_join_info> = "lumo_join_info";
+inline constexpr const char* kRecordName<lumo_join_info> = "lumo_join_info";
 template <>
-constexpr const char* kRecordName<lumo_share_region> = "lumo_share_region";
+inline constexpr const char* kRecordName<lumo_share_region> = "lumo_share_region";
 template <>
-constexpr const char* kRecordName<lumo_event_table> = "lumo_event_table";
+inline constexpr const char* kRecordName<lumo_event_table> = "lumo_event_table";
 
 template <typename T>
 lumo_status CopyRecord(const T* in, std::uint32_t firstVersionSize, T& out) {
