@@ -64,9 +64,3 @@ const char* ErrorDetail() noexcept {
 }
 
 }  // namespace tessaro::lumo::capi
-
-extern "C" {
-
-const char* lumo_last_error_detail(void) { return tessaro::lumo::capi::ErrorDetail(); }
-
-}  // extern "C"

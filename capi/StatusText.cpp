@@ -1,4 +1,6 @@
-// The status texts, the same in process and through the broker.
+// The status texts and the calling thread's detail (capi/ErrorDetail.h), the
+// same in process and through the broker.
+#include "capi/ErrorDetail.h"
 #include "capi/lumo_media_c.h"
 
 extern "C" {
@@ -54,5 +56,7 @@ const char* lumo_status_text(lumo_status status) {
       return "unknown lumo_status";
   }
 }
+
+const char* lumo_last_error_detail(void) { return tessaro::lumo::capi::ErrorDetail(); }
 
 }  // extern "C"
