@@ -34,8 +34,9 @@
 // operation of the previous target starts. From inside a delivery they do not
 // wait, so that two dispatchers switching each other's queue never wait for
 // each other. Once replaced in the manager, the queue also discards what engine
-// threads still push to it, until the QueuedListener is registered again. Do
-// not call either while holding a lock that the target's operations take.
+// threads still push to it, until the QueuedListener is registered again
+// (register it with one manager at a time). Do not call either while holding a
+// lock that the target's operations take.
 //
 // Typical use:
 //   auto queued = std::make_shared<tessaro::lumo::QueuedListener>(myListener);
