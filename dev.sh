@@ -253,7 +253,7 @@ SMALL_PRESETS=(dev linux32 win32)
 # GoogleTest filter first, or else the case names for the C suites' runner
 # (capi/tests/Check.c; none: every case).
 SMALL_SUITES=(
-  "tests lumo_events_tests --gtest_filter=ListenerRaceTest.*:*NeverLostTest.*:ListenerSlot*:ListenerLifeTest.SetListenerFromTwoHostThreads*:QueuedDeliveryTest.*:*QueuedStressTest.*"
+  "tests lumo_events_tests --gtest_filter=ListenerRaceTest.*:*NeverLostTest.*:ListenerSlot*:ListenerLifeTest.SetListenerFromTwoHostThreads*:QueuedDeliveryTest.*:*QueuedStressTest.*:*QueuedReplacementTest.*:*QueuedDropInHandlerTest.*"
   "tests lumo_stress_tests --gtest_filter=*EventStressTest.*"
   "tests lumo_entry_tests --gtest_filter=EntryTest.ConcurrentFirstCallsAllReceiveTheOneManager"
   "tests lumo_simengine_tests --gtest_filter=Behaviour*:ControlTest.BehaviourAnswersEnterChannelFromAnEngineThread"

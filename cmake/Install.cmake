@@ -69,6 +69,7 @@ set(LUMO_PUBLIC_HEADERS
     events/internal/QueuedEvent.h
     events/internal/SharedReaderRecords.h
     events/internal/SinkProvider.h
+    events/internal/SinkRegistration.h
     events/internal/ThreadReaderRecords.h
     events/internal/WakeSignal.h
     engine/OrvoEngine.h
