@@ -11,9 +11,18 @@
 // the stamps (the time a call began), converts the stamps to microseconds,
 // writes the lines and gives the room back. When a ring is full the entry is
 // dropped and counted; the writer then writes a note saying how many. The file
-// is flushed when the tap is unloaded and at process exit. A file reaching the
-// size cap is renamed to <path>.1 (replacing an older one) and a new file is
+// is written out when the tap is unloaded and at process exit. A file reaching
+// the size cap is renamed to <path>.1 (replacing an older one) and a new file is
 // started with the header.
+//
+// FAILURES of the file (a full disk, a file-size limit, a folder made unwritable
+// or deleted, a rotation that cannot rename or start a file) never reach the
+// host: the transcript ends, it is said once on the error stream, and the file
+// ends in whole lines and a last note counting every line lost ("!! tap dropped
+// <n> lines here: <what failed>; the transcript ends here"), lines being cut from
+// the end to make room for that note where there is none. Entries are still
+// taken and counted until the recorder finishes, the note then rewritten with the
+// final count. So written + dropped = appended.
 //
 // SETTINGS come from OrvoRTCSdk.tap.ini beside the tap (lines `key=value`), each
 // overridden by an environment variable:
@@ -35,6 +44,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -45,6 +55,7 @@
 #include "simengine/TranscriptFormat.h"
 #include "tap/EntryRing.h"
 #include "tap/Payload.h"
+#include "tap/TranscriptFile.h"
 
 namespace tap {
 
@@ -149,7 +160,7 @@ class Recorder {
   // Writes everything recorded so far to the file (the writer thread does it too).
   void Flush();
 
-  // Entries dropped since the start.
+  // Entries dropped since the start: found no room, or not written.
   std::uint64_t dropped() const;
 
  private:
@@ -206,15 +217,34 @@ class Recorder {
   void Run();
   // Takes the rings' entries, formats them and writes them to the file.
   void WriteOut();
+  // Takes the rings' entries into taken_, in stamp order, and their ends into
+  // ringEnds_; answers the entries dropped since the last call.
+  std::uint64_t TakeEntries();
+  // Formats taken_ into lines_ and lineEnds_, then a drop note for unnoted_.
+  void FormatTaken();
   // Microseconds since the tap was loaded at `ticks`, interpolated between the
   // load and the anchor the writer took after the entries were taken.
   std::uint64_t MicrosOf(std::uint64_t ticks) const;
-  void Write(const char* data, std::size_t size);
+  // Writes lines_ whole lines at a time; a failure stops recording.
+  void WriteLines();
+  // Renames a file that `size` more bytes would take past the cap and starts a
+  // new one; false when that failed and recording stopped.
+  bool RotateIfFull(std::size_t size);
+  // Counts lineEnds_ from `first` on as lost.
+  void LoseFrom(std::size_t first);
+  // Ends the transcript for `reason`, says so on the error stream and in the file.
+  void Stop(std::string reason);
+  // Writes the stop note at fileBytes_, cutting lines before it where it finds no room.
+  void PutStopNote();
+  // Keeps where a line written starts, to cut it for the stop note's room.
+  void Keep(std::uint64_t start, std::uint64_t lines, std::uint64_t noted);
+  // Creates the file with its header; false with errno set.
   bool OpenFile();
 
   const Settings settings_;
   const std::uint64_t id_;  // this recorder among those of the process, from 1
   std::atomic<bool> on_{false};
+  std::atomic<bool> started_{false};          // the writer runs, until Finish()
   std::vector<std::unique_ptr<Ring>> rings_;  // kRings of them while recording, the last one shared
   RingLock sharedLock_;
 
@@ -222,14 +252,30 @@ class Recorder {
   std::condition_variable wake_;
   bool stopping_ = false;
 
-  std::mutex fileMutex_;  // the file and all below, held by whoever writes out (the rings' one taker)
-  std::uint64_t droppedNoted_ = 0;
+  // A line in lines_ (or one written lately, at `at` in the file), and what it
+  // stands for should it be lost: a line appended, or a drop note's count.
+  struct LineMark {
+    std::uint64_t at;
+    std::uint64_t lines;
+    std::uint64_t noted;
+  };
+  static constexpr std::size_t kLinesKept = 32;  // lines to cut, at most, for the stop note's room
+
+  std::mutex fileMutex_;                // the file and all below, held by whoever writes out (the rings' one taker)
+  std::uint64_t droppedSeen_ = 0;       // ring drops counted into unnoted_
+  std::uint64_t unnoted_ = 0;           // lines lost and not yet counted in a line of the file
+  std::uint64_t notedAtStop_ = 0;       // unnoted_ as the stop note in the file counts it
+  std::atomic<std::uint64_t> lost_{0};  // lines taken but never written
+  std::string stopReason_;              // why the transcript ended; empty while it goes on
   std::uint64_t anchorTicks_ = 0;
   std::uint64_t anchorNanos_ = 0;
   std::vector<Taken> taken_;
+  std::size_t ringEnds_[kRings] = {};
   std::string lines_;
-  std::FILE* file_ = nullptr;
-  std::size_t fileBytes_ = 0;
+  std::vector<LineMark> lineEnds_;  // each line's end in lines_
+  std::deque<LineMark> kept_;       // the last kLinesKept lines written, by their start in the file
+  TranscriptFile file_;
+  std::uint64_t fileBytes_ = 0;  // the file's whole lines; stopped, where the stop note starts
   std::thread writer_;
 };
 
