@@ -154,6 +154,7 @@ struct Recorder::GiveBackAtExit {
       self_.ring = &recorder->rings_.back()->entries;
       self_.lock = &recorder->sharedLock_;
     }
+    self_.since = &theUnwatchedSince;
   }
 
  private:
@@ -170,10 +171,17 @@ Recorder* Recorder::LiveLocked(std::uint64_t id) {
 }
 
 void Recorder::GiveBackLocked(ThreadRing& self) {
-  if (self.ownFlag != nullptr && LiveLocked(self.recorder) != nullptr) {
-    self.ownFlag->store(false, std::memory_order_release);
+  if (LiveLocked(self.recorder) != nullptr) {
+    if (self.ownFlag != nullptr) {
+      self.ownFlag->store(false, std::memory_order_release);
+    }
+    if (self.slotFlag != nullptr) {
+      self.since->store(0, std::memory_order_relaxed);
+      self.slotFlag->store(false, std::memory_order_release);
+    }
   }
   self.ownFlag = nullptr;
+  self.slotFlag = nullptr;
 }
 
 Recorder::Recorder(Settings settings) : settings_(std::move(settings)), id_(++theRecorders) {
@@ -215,7 +223,7 @@ void Recorder::Finish() {
   }
   wake_.notify_one();
   writer_.join();
-  WriteOut();
+  WriteOut(Reach::kAll);
   std::lock_guard file(fileMutex_);
   if (!stopReason_.empty() && unnoted_ != notedAtStop_) {
     PutStopNote();  // counting the entries of threads that were appending as it stopped
@@ -228,6 +236,7 @@ void Recorder::Begin(simengine::transcript::LineBuilder& line, std::uint64_t mic
 }
 
 constinit thread_local Recorder::ThreadRing Recorder::theThreadRing{};
+constinit thread_local std::atomic<std::uint64_t> Recorder::theUnwatchedSince{0};
 
 void Recorder::TakeRing(ThreadRing& self) {
   thread_local const GiveBackAtExit giveBack(self);
@@ -236,7 +245,26 @@ void Recorder::TakeRing(ThreadRing& self) {
     GiveBackLocked(self);  // a ring the thread held in another recorder
   }
   const int thread = ThreadNumber();
-  self = {id_, &rings_.back()->entries, &sharedLock_, nullptr, static_cast<std::uint32_t>(thread)};
+  self = {
+      id_,    &rings_.back()->entries, &sharedLock_, nullptr, static_cast<std::uint32_t>(thread), self.depth, nullptr,
+      nullptr};
+  {
+    std::lock_guard lock(slotsMutex_);
+    Slot* slot = nullptr;
+    for (Slot& free : slots_) {
+      bool taken = false;
+      if (free.taken.compare_exchange_strong(taken, true, std::memory_order_acquire)) {
+        slot = &free;
+        break;
+      }
+    }
+    if (slot == nullptr) {
+      slot = &slots_.emplace_back();
+      slot->taken = true;
+    }
+    self.since = &slot->since;
+    self.slotFlag = &slot->taken;
+  }
   // From the ring of the thread's number on, so that threads that follow one
   // another spread over the rings as threads at once do.
   const std::size_t own = rings_.size() - 1;
@@ -254,16 +282,24 @@ void Recorder::TakeRing(ThreadRing& self) {
 
 void Recorder::WakeWriter() { wake_.notify_one(); }
 
-void Recorder::Append(std::string_view line) { Record(Ticks(), &FormatWholeLine, payload::Capture(line)); }
+void Recorder::Append(std::string_view line) {
+  if (on()) {
+    const Stamp stamp(*this);
+    Record(stamp.ticks(), &FormatWholeLine, payload::Capture(line));
+  }
+}
 
 void Recorder::Note(std::string_view text) {
   std::fprintf(stderr, "lumo tap: %.*s\n", static_cast<int>(text.size()), text.data());
-  Record(Ticks(), &FormatNote, payload::Capture(text));
+  if (on()) {
+    const Stamp stamp(*this);
+    Record(stamp.ticks(), &FormatNote, payload::Capture(text));
+  }
 }
 
 void Recorder::Flush() {
   if (on_) {
-    WriteOut();
+    WriteOut(Reach::kNow);
   }
 }
 
@@ -284,13 +320,13 @@ void Recorder::Run() {
       }
       wake_.wait_for(lock, kWriterPeriod);
     }
-    WriteOut();
+    WriteOut(Reach::kWatermark);
   }
 }
 
-void Recorder::WriteOut() {
+void Recorder::WriteOut(Reach reach) {
   std::lock_guard file(fileMutex_);  // one taker at a time, lines in order
-  unnoted_ += TakeEntries();
+  unnoted_ += TakeEntries(Watermark(reach));
   if (!stopReason_.empty()) {  // the file failed: what is still taken is only counted
     unnoted_ += taken_.size();
     lost_ += taken_.size();
@@ -305,14 +341,38 @@ void Recorder::WriteOut() {
   }
 }
 
-std::uint64_t Recorder::TakeEntries() {
+std::uint64_t Recorder::Watermark(Reach reach) {
+  if (reach == Reach::kAll) {
+    return kUnknown;
+  }
+  const std::uint64_t now = Ticks();
+  std::uint64_t mark = reach == Reach::kNow ? now : now - std::min(now, kMarginTicks);
+  {
+    std::lock_guard lock(slotsMutex_);
+    for (const Slot& slot : slots_) {
+      const std::uint64_t since = slot.since.load(std::memory_order_acquire);
+      if (since != 0) {
+        mark = std::min(mark, since == kUnknown ? lastMark_ : since);
+      }
+    }
+  }
+  mark = std::max(mark, now - std::min(now, kLongestHoldTicks));
+  lastMark_ = mark;
+  return mark;
+}
+
+std::uint64_t Recorder::TakeEntries(std::uint64_t mark) {
   taken_.clear();
   std::uint64_t dropped = 0;
   for (std::size_t ring = 0; ring < rings_.size(); ++ring) {
-    ringEnds_[ring] = rings_[ring]->entries.Visit([this](const std::byte* entry) {
+    ringEnds_[ring] = rings_[ring]->entries.Visit([this, mark](const std::byte* entry) {
       std::uint64_t ticks = 0;
       std::memcpy(&ticks, entry + kTicksAt, sizeof ticks);
+      if (ticks >= mark) {
+        return false;  // held back, with the ring's later entries
+      }
       taken_.push_back({ticks, entry});
+      return true;
     });
     dropped += rings_[ring]->entries.dropped();
   }

@@ -9,7 +9,23 @@
 // without a lock; every further thread shares the last ring under a lock. The
 // writer thread reads what the rings hold in place, formats it in the order of
 // the stamps (the time a call began), converts the stamps to microseconds,
-// writes the lines and gives the room back. When a ring is full the entry is
+// writes the lines and gives the room back.
+//
+// ORDER across write-outs. A call's entry is appended when the call ends,
+// stamped when it began, so a call that outlasts a write-out would come out
+// after lines stamped later. Each thread therefore says, in a slot of its own,
+// since when it has an entry under way (a Stamp, from before the stamp is taken
+// until the entry is appended or the call ends), and the writer holds back, in
+// each ring, every entry from the first one stamped at or after the watermark:
+// the oldest stamp under way, and at most now less kMarginTicks (a thread's
+// "under way" store reaches the writer's core well within that margin; a store
+// not seen yet means a stamp taken after the margin's start). A thread that says
+// it is under way before its stamp is known holds back everything newer than the
+// last watermark. A call under way holds lines back for kLongestHoldTicks at
+// most (a second or more): one that lasts longer comes out after lines that
+// began later. Flush() writes up to now (holding back only what is under way),
+// Finish() everything. Lines a thread records after it let go of its ring (from
+// its own exit handlers) are not held back. When a ring is full the entry is
 // dropped and counted; the writer then writes a note saying how many. The file
 // is written out when the tap is unloaded and at process exit. A file reaching
 // the size cap is renamed to <path>.1 (replacing an older one) and a new file is
@@ -105,6 +121,9 @@ class RingLock {
 };
 
 class Recorder {
+  // Where this thread appends (see ThreadRing below).
+  struct ThreadRing;
+
  public:
   // Writes an entry's line, without its newline, to `out` from its payload.
   using Format = void (*)(std::string& out, std::uint64_t micros, int thread, const std::byte* payload);
@@ -153,6 +172,38 @@ class Recorder {
       self.lock->unlock();
     }
   }
+  // A time stamp of this thread, for an entry recorded before the Stamp ends:
+  // from before the stamp is read until then, the writer holds back every entry
+  // stamped after it. Nested in another of the same thread, it marks nothing
+  // (the outer one is older). Taken only while on().
+  class Stamp {
+   public:
+    explicit Stamp(Recorder& recorder) : self_(theThreadRing) {
+      if (self_.recorder != recorder.id_) {
+        recorder.TakeRing(self_);
+      }
+      if (self_.depth++ == 0) {
+        self_.since->store(kUnknown, std::memory_order_relaxed);
+        ticks_ = Ticks();
+        self_.since->store(ticks_, std::memory_order_relaxed);
+      } else {
+        ticks_ = Ticks();
+      }
+    }
+    Stamp(const Stamp&) = delete;
+    Stamp& operator=(const Stamp&) = delete;
+    ~Stamp() {
+      if (--self_.depth == 0) {
+        self_.since->store(0, std::memory_order_release);  // after the entry's publishing
+      }
+    }
+    std::uint64_t ticks() const { return ticks_; }
+
+   private:
+    ThreadRing& self_;
+    std::uint64_t ticks_;
+  };
+
   // Records a whole line (its newline added), stamped now, or drops and counts it.
   void Append(std::string_view line);
   // A note of the tap ("!! <text>") as a line, and on the error stream.
@@ -189,13 +240,33 @@ class Recorder {
     RingLock* lock;              // null for a ring of the thread's own
     std::atomic<bool>* ownFlag;  // the own ring's `taken`, given back when the thread ends
     std::uint32_t thread;
+    std::uint32_t depth;                // Stamps alive on the thread
+    std::atomic<std::uint64_t>* since;  // its slot: the stamp under way, kUnknown or 0 (none)
+    std::atomic<bool>* slotFlag;        // the slot's `taken`, given back with the ring
   };
+  // A thread's slot for the stamp it has under way, watched by the writer.
+  struct Slot {
+    alignas(64) std::atomic<std::uint64_t> since{0};
+    std::atomic<bool> taken{false};
+  };
+  static constexpr std::uint64_t kUnknown = ~std::uint64_t{0};  // under way, stamp not read yet
+  // See ORDER above: about a millisecond of the time-stamp counter, or more.
+  static constexpr std::uint64_t kMarginTicks = std::uint64_t{1} << 22;
+  // Entries older than this many ticks (about a second or more) are written even
+  // while a call that began before them is under way, so that a call that hangs
+  // cannot fill the rings.
+  static constexpr std::uint64_t kLongestHoldTicks = std::uint64_t{1} << 32;
+  // How far a write-out goes: what no stamp under way or too young holds back, what
+  // none under way holds back, or everything.
+  enum class Reach { kWatermark, kNow, kAll };
   // An entry taken out, in stamp order.
   struct Taken {
     std::uint64_t ticks;
     const std::byte* entry;
   };
   static constinit thread_local ThreadRing theThreadRing;
+  // The slot of a thread that let go of its own: watched by no writer.
+  static constinit thread_local std::atomic<std::uint64_t> theUnwatchedSince;
   struct GiveBackAtExit;
 
   // The recorder of that number if it still exists; the list of them locked.
@@ -215,11 +286,14 @@ class Recorder {
   }
   void WakeWriter();
   void Run();
-  // Takes the rings' entries, formats them and writes them to the file.
-  void WriteOut();
-  // Takes the rings' entries into taken_, in stamp order, and their ends into
-  // ringEnds_; answers the entries dropped since the last call.
-  std::uint64_t TakeEntries();
+  // Takes the rings' entries as far as `reach`, formats them and writes them to the file.
+  void WriteOut(Reach reach);
+  // The stamp from which entries are held back.
+  std::uint64_t Watermark(Reach reach);
+  // Takes the rings' entries stamped before `mark` into taken_, in stamp order,
+  // and where each ring's taking stopped into ringEnds_; answers the entries
+  // dropped since the last call.
+  std::uint64_t TakeEntries(std::uint64_t mark);
   // Formats taken_ into lines_ and lineEnds_, then a drop note for unnoted_.
   void FormatTaken();
   // Microseconds since the tap was loaded at `ticks`, interpolated between the
@@ -247,6 +321,9 @@ class Recorder {
   std::atomic<bool> started_{false};          // the writer runs, until Finish()
   std::vector<std::unique_ptr<Ring>> rings_;  // kRings of them while recording, the last one shared
   RingLock sharedLock_;
+  std::mutex slotsMutex_;       // guards slots_'s growth and the writer's look at it
+  std::deque<Slot> slots_;      // one per thread recording, reused when it ends
+  std::uint64_t lastMark_ = 0;  // the writer's last watermark (the file lock held)
 
   std::mutex mutex_;  // guards stopping_ and wakes the writer
   std::condition_variable wake_;

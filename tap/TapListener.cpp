@@ -31,7 +31,7 @@ template <typename... Params, typename... Args>
 void ListenerRelay::Relay(void (L::*member)(Params...), payload::Literal name, Args&&... args) {
   Recorder& recorder = Recorder::Get();
   if (recorder.on()) {
-    RecordEvent<kRelayEvents>(recorder, Ticks(), Head(name), args...);
+    RecordEvent<kRelayEvents>(recorder, Recorder::Stamp(recorder).ticks(), Head(name), args...);
   }
   if (L* target = target_.load()) {
     (target->*member)(std::forward<Args>(args)...);
@@ -41,7 +41,7 @@ void ListenerRelay::Relay(void (L::*member)(Params...), payload::Literal name, A
 void* ListenerRelay::DeletingDestructorSlot(unsigned flags) {
   Recorder& recorder = Recorder::Get();
   if (recorder.on()) {
-    RecordEvent<kRelayEvents>(recorder, Ticks(), Head("DeletingDestructorSlot"), flags);
+    RecordEvent<kRelayEvents>(recorder, Recorder::Stamp(recorder).ticks(), Head("DeletingDestructorSlot"), flags);
   }
   L* target = target_.exchange(nullptr);
   return target != nullptr ? target->DeletingDestructorSlot(flags) : nullptr;
@@ -50,9 +50,10 @@ void* ListenerRelay::DeletingDestructorSlot(unsigned flags) {
 void ListenerRelay::OnEntryListEvent(const OrvoRTCSdk::EngineEventEntry* entries, int count, int a) {
   Recorder& recorder = Recorder::Get();
   if (recorder.on()) {
+    const Recorder::Stamp stamp(recorder);
     LineBuilder body;
     simengine::transcript::PutEntries(body, entries, count);
-    RecordEventBody<kRelayEvents>(recorder, Ticks(), Head("OnEntryListEvent"),
+    RecordEventBody<kRelayEvents>(recorder, stamp.ticks(), Head("OnEntryListEvent"),
                                   body.Add(", ").Int(count).Add(", ").Int(a).view());
   }
   if (L* target = target_.load()) {
@@ -63,9 +64,10 @@ void ListenerRelay::OnEntryListEvent(const OrvoRTCSdk::EngineEventEntry* entries
 void ListenerRelay::OnMediaExtensionMsgReceived(const char* userId, unsigned char* data, unsigned int length) {
   Recorder& recorder = Recorder::Get();
   if (recorder.on()) {
+    const Recorder::Stamp stamp(recorder);
     LineBuilder body;
     body.Quoted(userId).Add(", ").Bytes(data, length).Add(", ").Unsigned(length);
-    RecordEventBody<kRelayEvents>(recorder, Ticks(), Head("OnMediaExtensionMsgReceived"), body.view());
+    RecordEventBody<kRelayEvents>(recorder, stamp.ticks(), Head("OnMediaExtensionMsgReceived"), body.view());
   }
   if (L* target = target_.load()) {
     target->OnMediaExtensionMsgReceived(userId, data, length);

@@ -376,7 +376,11 @@ class EngineTap final : public OrvoRTCSdk::OrvoEngine {
 
 }  // namespace
 
-CallRecord::CallRecord() : ticks_(On() ? Ticks() : 0) {}
+CallRecord::CallRecord() {
+  if (On()) {
+    stamp_.emplace(Recorder::Get());
+  }
+}
 
 bool CallRecord::On() { return Recorder::Get().on(); }
 
@@ -393,7 +397,7 @@ void CallRecord::WriteStatic(std::string_view object, std::string_view operation
 void CallRecord::Record(std::string_view object, payload::Literal separator, std::string_view operation,
                         std::string_view arguments, std::string_view outcome, std::string_view answer) const {
   using payload::Capture;
-  Recorder::Get().Record(ticks_, &FormatCall, Capture(object), Capture(separator), Capture(operation),
+  Recorder::Get().Record(ticks(), &FormatCall, Capture(object), Capture(separator), Capture(operation),
                          Capture(arguments), Capture(outcome), Capture(answer));
 }
 

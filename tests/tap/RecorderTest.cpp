@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -456,6 +457,42 @@ TEST_F(RecorderTest, LinesComeOutInTheOrderOfTheirStamps) {
   }
   EXPECT_THAT(
       lines, ::testing::ElementsAre(StartsWith("# lumo-tap transcript 1"), "line 10", "line 20", "line 30", "line 40"));
+}
+
+// A call's entry is recorded when the call ends, stamped when it began: a call
+// under way across a write-out still comes out before the lines that began
+// after it, from this thread and from others.
+TEST_F(RecorderTest, ACallThatOutlastsAWriteOutComesOutBeforeTheLinesThatBeganLater) {
+  std::vector<std::string> lines;
+  {
+    tap::Recorder recorder(settings);
+    const auto record = [&recorder](std::uint64_t ticks, std::uint64_t number) {
+      recorder.Record(
+          ticks,
+          [](std::string& out, std::uint64_t, int, const std::byte* payload) {
+            out += "line " + std::to_string(tap::payload::Reader(payload).Get<std::uint64_t>());
+          },
+          tap::payload::Capture(number));
+    };
+    std::optional<tap::Recorder::Stamp> call(std::in_place, recorder);
+    {
+      const tap::Recorder::Stamp nested(recorder);  // an event within the call
+      record(nested.ticks(), 2);
+    }
+    std::thread([&recorder, &record] {
+      for (std::uint64_t number = 3; number <= 4; ++number) {
+        const tap::Recorder::Stamp stamp(recorder);
+        record(stamp.ticks(), number);
+      }
+    }).join();
+    recorder.Flush();  // a write-out while the call is under way
+    record(call->ticks(), 1);
+    call.reset();
+    recorder.Flush();
+    lines = LinesOf(settings.transcript);
+  }
+  EXPECT_THAT(lines,
+              ::testing::ElementsAre(StartsWith("# lumo-tap transcript 1"), "line 1", "line 2", "line 3", "line 4"));
 }
 
 // One thread's lines, stamped one after the other, carry times that never go back.
