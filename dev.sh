@@ -45,7 +45,8 @@
 #                          tree in through add_subdirectory
 #                          and, last, the README's snippets built and run as written (tests/package/readme-snippets.sh)
 #   ./dev.sh test-tap      the tap: the demo recorded through the g++ tap over the g++ stand-in and
-#                          replayed (preset dev); the C host's session recorded through the
+#                          replayed, and so the README's first host, the C host and the Python
+#                          session, which never unload the library (preset dev); the C host's session recorded through the
 #                          Microsoft-ABI tap between the shipped lumo_media.dll and the Microsoft-ABI
 #                          stand-in under wine (preset win32-msabi) and replayed on the g++ stand-in:
 #                          0 differences; then a copy with one command changed, named by its line;
@@ -855,7 +856,8 @@ case "${1:-}" in
     ;;
   test-tap)
     # The g++ tap: the demo recorded over the g++ stand-in and replayed, a changed
-    # command named, the committed transcripts replayed (preset dev).
+    # command named, the committed transcripts replayed, the hosts that never
+    # unload the library recorded and replayed (preset dev).
     configure_dev
     cmake --build --preset dev
     ctest --preset dev -R '^tap\.'

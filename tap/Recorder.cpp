@@ -129,13 +129,27 @@ Recorder& Recorder::Get() {
   return recorder;
 }
 
+namespace {
+
+// The tap's recorder, once started.
+std::atomic<Recorder*> theTapRecorder{nullptr};
+
+// The file is written out and closed at the tap's very end, and later lines are
+// ignored: at its unload, and at process exit after every static's destructor
+// and exit handler, so after lumo_media's own teardown (which releases the
+// engine's objects from a static's destructor when the host does not unload it).
+[[gnu::destructor]] void FinishTheTapsTranscript() {
+  if (Recorder* recorder = theTapRecorder.load()) {
+    recorder->Finish();
+  }
+}
+
+}  // namespace
+
 Recorder& Recorder::Start() {
   // Never destroyed: an engine thread may still call in while the process ends.
   static Recorder* const recorder = new Recorder(ReadSettings(TapDirectory() + "OrvoRTCSdk.tap.ini"));
-  // At unload and at exit the file is written out and closed; later lines are ignored.
-  static const struct Finisher {
-    ~Finisher() { recorder->Finish(); }
-  } finisher;
+  theTapRecorder = recorder;
   return *recorder;
 }
 
