@@ -35,7 +35,8 @@
 #                          (preset win32-msabi-release)
 #   ./dev.sh install PREFIX [testkit] [--preset NAME]
 #                          build Release without tests or demo (preset install) and install the
-#                          product into PREFIX; with testkit, the stand-in engine's test kit too;
+#                          product into PREFIX; with testkit, the stand-in engine's test kit too
+#                          (with the tap and lumo-replay);
 #                          --preset win32-msabi-release installs the Windows DLLs to ship instead
 #   ./dev.sh package       the ordinary CMake build and install without presets, a production host
 #                          and the example host against that install, find_package's refusals, C,

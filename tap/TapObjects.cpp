@@ -60,7 +60,10 @@ std::string OutcomeOf(const std::string& name, const void* object) {
 }
 
 std::string Item(const OrvoRTCSdk::EngineListItem& item) {
-  return "{" + Quote(item.first.c_str()) + ", " + Quote(item.second.c_str()) + "}";
+  // Appended in place: g++ 12 at -O3 warns of an overlap in "{" + a temporary (a false alarm).
+  std::string text = "{";
+  text.append(Quote(item.first.c_str())).append(", ").append(Quote(item.second.c_str())).append("}");
+  return text;
 }
 
 // A wrapper handed back with Release(). It is kept for a while, not freed at once:

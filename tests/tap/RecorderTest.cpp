@@ -301,7 +301,10 @@ struct FileFailure {
 
 // The user nobody's ids, or -1s.
 std::pair<uid_t, gid_t> Nobody() {
-  const passwd* nobody = getpwnam("nobody");
+  passwd entry{};
+  passwd* nobody = nullptr;
+  std::vector<char> texts(4096);
+  getpwnam_r("nobody", &entry, texts.data(), texts.size(), &nobody);
   return nobody == nullptr ? std::pair<uid_t, gid_t>(-1, -1) : std::pair(nobody->pw_uid, nobody->pw_gid);
 }
 
