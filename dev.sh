@@ -259,7 +259,7 @@ SMALL_SUITES=(
 )
 SMALL_WIN32_SUITES=("tests lumo_windows_tests --gtest_filter=ThreadStartsTest.*")
 # The tap's recorder and replay, built where the tap is (not for Windows).
-SMALL_POSIX_SUITES=("tests lumo_tap_tests --gtest_filter=RecorderTest.WritesEveryLine*:RecorderTest.ThreadsBeyondTheRings*:RecorderTest.AFullBuffer*:RecorderTest.LinesComeOut*:ReplayTest.Answers*")
+SMALL_POSIX_SUITES=("tests lumo_tap_tests --gtest_filter=RecorderTest.WritesEveryLine*:RecorderTest.ThreadsBeyondTheRings*:RecorderTest.AFullBuffer*:RecorderTest.LinesComeOut*:RecorderTest.ACallThatOutlasts*:Failures/RecorderFileFailureTest.*:ReplayTest.Answers*")
 # The broker (Linux presets): killed with events in flight on more threads than CPUs.
 SMALL_LINUX_SUITES=("remote/tests remote_broker_loss_tests --gtest_filter=BrokerLossTest.*")
 SMALL_RUNS=${LUMO_SMALL_RUNS:-50}
