@@ -12,9 +12,8 @@
 # The test kit (the stand-in engine with simengine/SimControl.h, and its C view
 # lumo_sim_control with capi/testkit/SimControlC.h) is a component of its own,
 # left out of a default install and installed under lib/lumo_media/testkit/, where
-# nobody mistakes it for the engine. It carries the tap too, in lib/lumo_media/tap/
-# (bin/lumo_media/tap/ on Windows), under the engine's name in a folder of its own,
-# and lumo-replay in bin/.
+# nobody mistakes it for the engine. It carries the tap too, under the engine's
+# name in a folder of its own, lib/lumo_media/tap/, and lumo-replay in bin/.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -23,11 +22,7 @@ set(LUMO_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/lumo_media)
 set(LUMO_TESTKIT_SUBDIR lumo_media/testkit)
 set(LUMO_TESTKIT_DIR ${CMAKE_INSTALL_LIBDIR}/${LUMO_TESTKIT_SUBDIR})
 set(LUMO_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/LumoMedia)
-if(WIN32)
-  set(LUMO_TAP_INSTALL_DIR ${CMAKE_INSTALL_BINDIR}/lumo_media/tap)
-else()
-  set(LUMO_TAP_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/lumo_media/tap)
-endif()
+set(LUMO_TAP_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/lumo_media/tap)
 
 target_include_directories(lumo_media PUBLIC $<INSTALL_INTERFACE:${LUMO_INCLUDE_DIR}>)
 if(TARGET OrvoRTCSdk)
