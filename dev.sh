@@ -36,7 +36,7 @@
 #   ./dev.sh install PREFIX [testkit] [--preset NAME] [--with-32-bit-broker]
 #                          build Release without tests or demo (preset install) and install the
 #                          product into PREFIX; with testkit, the stand-in engine's test kit too
-#                          (with the tap and lumo-replay);
+#                          (with the tap, lumo-replay and lumo-trace);
 #                          --preset win32-msabi-release installs the Windows DLLs to ship instead,
 #                          the broker and both of its clients among them, the 64-bit one in
 #                          bin/x64/ (preset install-win64-client);

@@ -19,7 +19,8 @@
 # lumo_sim_control with capi/testkit/SimControlC.h) is a component of its own,
 # left out of a default install and installed under lib/lumo_media/testkit/, where
 # nobody mistakes it for the engine. It carries the tap too, under the engine's
-# name in a folder of its own, lib/lumo_media/tap/, and lumo-replay in bin/.
+# name in a folder of its own, lib/lumo_media/tap/, and lumo-replay and
+# lumo-trace in bin/.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -98,14 +99,16 @@ if(TARGET OrvoRTCSdk)
           RUNTIME DESTINATION ${LUMO_TESTKIT_DIR} COMPONENT testkit EXCLUDE_FROM_ALL
           LIBRARY DESTINATION ${LUMO_TESTKIT_DIR} COMPONENT testkit EXCLUDE_FROM_ALL
           ARCHIVE DESTINATION ${LUMO_TESTKIT_DIR} COMPONENT testkit EXCLUDE_FROM_ALL)
-  # The g++ tap, and the replay that runs a host on the stand-in against its transcript.
+  # The g++ tap, the replay that runs a host on the stand-in against its
+  # transcript, and lumo-trace, which writes a transcript as a trace.
   if(TARGET lumo_tap)
     install(TARGETS lumo_tap
             RUNTIME DESTINATION ${LUMO_TAP_INSTALL_DIR} COMPONENT testkit EXCLUDE_FROM_ALL
             LIBRARY DESTINATION ${LUMO_TAP_INSTALL_DIR} COMPONENT testkit EXCLUDE_FROM_ALL)
   endif()
   if(TARGET lumo-replay)
-    install(TARGETS lumo-replay RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT testkit EXCLUDE_FROM_ALL)
+    install(TARGETS lumo-replay lumo-trace RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT testkit
+            EXCLUDE_FROM_ALL)
   endif()
 else()
   # Bound to a Microsoft-ABI engine: the test kit is that build's stand-in engine

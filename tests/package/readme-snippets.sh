@@ -13,6 +13,9 @@
 #                                   session replayed with the installed lumo-replay, run
 #                                   with the same HOME: the last line must be
 #                                   "replay: 0 differences"
+#   tap-trace.sh                    that transcript converted by the installed lumo-trace, run
+#                                   with the same HOME: tests/tap/check-trace.py must accept
+#                                   the trace
 #   plain-install.sh                the ordinary CMake build and install, run from the clone
 #                                   with HOME=WORK/plain; the package and its test kit must
 #                                   be there afterwards
@@ -52,7 +55,8 @@ work=$(realpath "$1")
 readme=$(realpath "${2:-$(dirname "${BASH_SOURCE[0]}")/../../README.md}")
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 snippets=$work/snippets
-expected=(first_host.cpp CMakeLists.txt first-host.sh first-host.out tap-first-host.sh plain-install.sh c-session.inc
+expected=(first_host.cpp CMakeLists.txt first-host.sh first-host.out tap-first-host.sh tap-trace.sh plain-install.sh
+  c-session.inc
   c-pkg-config.sh dlopen.inc queued-c.inc queued-cpp.inc brokered-c.inc mixed-install.sh mixed-host.out
   python-session.txt)
 
@@ -153,6 +157,16 @@ check_tap_first_host() {
   [[ $(tail -n 1 "$log") == "replay: 0 differences" ]] || fail "the tapped session did not replay: $(tail -n 5 "$log")"
   grep -q 'OrvoEngine::Create(.*) -> engine1$' "$home/first-host.transcript" || fail "no engine in the tap's transcript"
   echo "readme-snippets: the installed tap records the first host as written, and its session replays"
+}
+
+# The tapped session's transcript converted by the installed lumo-trace, as written.
+check_tap_trace() {
+  local home=$work/home
+  echo "readme-snippets: running lumo-trace's command with HOME=$home:" && cat "$snippets/tap-trace.sh"
+  (HOME=$home bash -euo pipefail "$snippets/tap-trace.sh") || fail "lumo-trace's command failed"
+  tests/tap/check-trace.py "$home/first-host.transcript" "$home/first-host.trace.json" ||
+    fail "the first host's trace is not well-formed"
+  echo "readme-snippets: the installed lumo-trace converts the tapped session as written"
 }
 
 # The ordinary CMake build and install, as written.
@@ -269,6 +283,7 @@ extract
 check_links
 check_first_host
 check_tap_first_host
+check_tap_trace
 check_plain_install
 check_c_session "$work/home/lumo"
 check_dlopen "$work/home/lumo"
