@@ -57,7 +57,8 @@
 #                          stand-in under wine (preset win32-msabi) and replayed on the g++ stand-in:
 #                          0 differences; then a copy with one command changed, named by its line;
 #                          the Microsoft-ABI tap's bad inputs (vendor DLL missing or incomplete, an
-#                          unwritable transcript folder) under wine; the demo recorded through the
+#                          unwritable transcript folder, a rotation that cannot rename the
+#                          transcript) under wine; the demo recorded through the
 #                          g++ tap built as a win32 DLL under wine (preset win32) and replayed;
 #                          each transcript also converted by lumo-trace and its trace checked
 #   ./dev.sh test-c-hosts  the C interface's hosts: the Python ctypes session, the Python asyncio and
@@ -975,8 +976,9 @@ case "${1:-}" in
     cmake --preset win32-msabi
     cmake --build --preset win32-msabi
     ctest --preset win32-msabi --verbose -R '^tap\.msabi_record$'
-    # Its bad inputs: the vendor DLL missing or lacking a name, an unwritable transcript folder.
-    ctest --preset win32-msabi --output-on-failure -R '^tap\.msabi_(vendor|folder)-'
+    # Its bad inputs: the vendor DLL missing or lacking a name, an unwritable
+    # transcript folder, a rotation that cannot rename the transcript.
+    ctest --preset win32-msabi --output-on-failure -R '^tap\.msabi_(vendor|folder|rotation)-'
     recorded=build/win32-msabi/c-host-msabi.transcript
     tests/tap/record-and-replay.sh "$recorded" "$DEV_BUILD_DIR/tap-bin" "$DEV_BUILD_DIR" "$PWD"
     scratch=$(mktemp -d)

@@ -30,19 +30,21 @@ elseif(CASE STREQUAL "vendor-incomplete")
 elseif(CASE STREQUAL "folder-unwritable")
   file(COPY_FILE ${TAP_DIR}/OrvoRTCSdk.vendor.dll ${folder}/OrvoRTCSdk.vendor.dll)
   set(transcript no-such-folder/c-host.transcript)
+  set(failure "cannot write the transcript ")
 elseif(CASE STREQUAL "rotation-unrenamable")
   file(COPY_FILE ${TAP_DIR}/OrvoRTCSdk.vendor.dll ${folder}/OrvoRTCSdk.vendor.dll)
   file(MAKE_DIRECTORY ${folder}/c-host.transcript.1)
   file(TOUCH ${folder}/c-host.transcript.1/kept)
   # The smallest cap: the C host's session (about 2 KiB) goes past it.
   set(cap ORVO_TAP_MAX_BYTES=1024)
+  set(failure "cannot rename the transcript ")
 else()
   message(FATAL_ERROR "unknown case '${CASE}'")
 endif()
 
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env ORVO_TAP_TRANSCRIPT=${transcript} ${cap} ${EMULATOR} lumo-c-host-msvc.exe lumo_media_c.dll
-          OrvoRTCSdk.dll OrvoSimSetBehaviour OrvoSimStopEngineThreads OrvoSimTakeTrace
+  COMMAND ${CMAKE_COMMAND} -E env ORVO_TAP_TRANSCRIPT=${transcript} ${cap} ${EMULATOR} lumo-c-host-msvc.exe
+          lumo_media_c.dll OrvoRTCSdk.dll OrvoSimSetBehaviour OrvoSimStopEngineThreads OrvoSimTakeTrace
   WORKING_DIRECTORY ${folder}
   OUTPUT_VARIABLE output
   ERROR_VARIABLE errors
@@ -50,16 +52,20 @@ execute_process(
   TIMEOUT 120)
 message("${output}${errors}")
 
-if(CASE STREQUAL "folder-unwritable")
+# The cases the session passes: the failure said once on the error stream.
+if(DEFINED failure)
   if(NOT status EQUAL 0 OR NOT output MATCHES "session passed")
-    message(FATAL_ERROR "the session failed unrecorded (${status})")
+    message(FATAL_ERROR "the session failed as the transcript failed (${status})")
   endif()
   # (The text has a semicolon, which would split a CMake list: match its start.)
-  string(REGEX MATCHALL "lumo tap: cannot write the transcript " said "${errors}")
+  string(REGEX MATCHALL "lumo tap: ${failure}" said "${errors}")
   list(LENGTH said times)
   if(NOT times EQUAL 1)
-    message(FATAL_ERROR "the unwritable transcript was said ${times} times, not once")
+    message(FATAL_ERROR "'${failure}' was said ${times} times, not once")
   endif()
+endif()
+
+if(CASE STREQUAL "folder-unwritable")
   if(EXISTS ${folder}/no-such-folder)
     message(FATAL_ERROR "the tap made the transcript's folder")
   endif()
@@ -67,14 +73,6 @@ if(CASE STREQUAL "folder-unwritable")
 endif()
 
 if(CASE STREQUAL "rotation-unrenamable")
-  if(NOT status EQUAL 0 OR NOT output MATCHES "session passed")
-    message(FATAL_ERROR "the session failed as the rotation failed (${status})")
-  endif()
-  string(REGEX MATCHALL "lumo tap: cannot rename the transcript " said "${errors}")
-  list(LENGTH said times)
-  if(NOT times EQUAL 1)
-    message(FATAL_ERROR "the failed rotation was said ${times} times, not once")
-  endif()
   file(READ ${folder}/c-host.transcript recorded)
   message("${recorded}")
   set(note "[0-9]+ t[0-9]+ !! tap dropped [1-9][0-9]* lines here: cannot rename the transcript c-host\\.transcript")
