@@ -35,7 +35,8 @@
 #                          (preset win32-msabi-release)
 #   ./dev.sh install PREFIX [testkit] [--preset NAME] [--with-32-bit-broker]
 #                          build Release without tests or demo (preset install) and install the
-#                          product into PREFIX; with testkit, the stand-in engine's test kit too;
+#                          product into PREFIX; with testkit, the stand-in engine's test kit too
+#                          (with the tap, lumo-replay and lumo-trace);
 #                          --preset win32-msabi-release installs the Windows DLLs to ship instead,
 #                          the broker and both of its clients among them, the 64-bit one in
 #                          bin/x64/ (preset install-win64-client);
@@ -50,12 +51,14 @@
 #                          tree in through add_subdirectory
 #                          and, last, the README's snippets built and run as written (tests/package/readme-snippets.sh)
 #   ./dev.sh test-tap      the tap: the demo recorded through the g++ tap over the g++ stand-in and
-#                          replayed (preset dev); the C host's session recorded through the
+#                          replayed, and so the README's first host, the C host and the Python
+#                          session, which never unload the library (preset dev); the C host's session recorded through the
 #                          Microsoft-ABI tap between the shipped lumo_media.dll and the Microsoft-ABI
 #                          stand-in under wine (preset win32-msabi) and replayed on the g++ stand-in:
 #                          0 differences; then a copy with one command changed, named by its line;
 #                          the Microsoft-ABI tap's bad inputs (vendor DLL missing or incomplete, an
-#                          unwritable transcript folder) under wine; the demo recorded through the
+#                          unwritable transcript folder, a rotation that cannot rename the
+#                          transcript) under wine; the demo recorded through the
 #                          g++ tap built as a win32 DLL under wine (preset win32) and replayed;
 #                          each transcript also converted by lumo-trace and its trace checked
 #   ./dev.sh test-c-hosts  the C interface's hosts: the Python ctypes session, the Python asyncio and
@@ -264,7 +267,7 @@ SMALL_SUITES=(
 )
 SMALL_WIN32_SUITES=("tests lumo_windows_tests --gtest_filter=ThreadStartsTest.*")
 # The tap's recorder and replay, built where the tap is (not for Windows).
-SMALL_POSIX_SUITES=("tests lumo_tap_tests --gtest_filter=RecorderTest.WritesEveryLine*:RecorderTest.ThreadsBeyondTheRings*:RecorderTest.AFullBuffer*:RecorderTest.LinesComeOut*:ReplayTest.Answers*")
+SMALL_POSIX_SUITES=("tests lumo_tap_tests --gtest_filter=RecorderTest.WritesEveryLine*:RecorderTest.ThreadsBeyondTheRings*:RecorderTest.AFullBuffer*:RecorderTest.LinesComeOut*:RecorderTest.ACallThatOutlasts*:Failures/RecorderFileFailureTest.*:ReplayTest.Answers*")
 # The broker (Linux presets): killed with events in flight on more threads than CPUs.
 SMALL_LINUX_SUITES=("remote/tests remote_broker_loss_tests --gtest_filter=BrokerLossTest.*")
 SMALL_RUNS=${LUMO_SMALL_RUNS:-50}
@@ -958,7 +961,8 @@ case "${1:-}" in
     ;;
   test-tap)
     # The g++ tap: the demo recorded over the g++ stand-in and replayed, a changed
-    # command named, the committed transcripts replayed (preset dev).
+    # command named, the committed transcripts replayed, the hosts that never
+    # unload the library recorded and replayed (preset dev).
     configure_dev
     cmake --build --preset dev
     ctest --preset dev -R '^tap\.'
@@ -972,8 +976,9 @@ case "${1:-}" in
     cmake --preset win32-msabi
     cmake --build --preset win32-msabi
     ctest --preset win32-msabi --verbose -R '^tap\.msabi_record$'
-    # Its bad inputs: the vendor DLL missing or lacking a name, an unwritable transcript folder.
-    ctest --preset win32-msabi --output-on-failure -R '^tap\.msabi_(vendor|folder)-'
+    # Its bad inputs: the vendor DLL missing or lacking a name, an unwritable
+    # transcript folder, a rotation that cannot rename the transcript.
+    ctest --preset win32-msabi --output-on-failure -R '^tap\.msabi_(vendor|folder|rotation)-'
     recorded=build/win32-msabi/c-host-msabi.transcript
     tests/tap/record-and-replay.sh "$recorded" "$DEV_BUILD_DIR/tap-bin" "$DEV_BUILD_DIR" "$PWD"
     scratch=$(mktemp -d)

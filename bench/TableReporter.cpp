@@ -72,8 +72,9 @@ double ToNanoseconds(double time, benchmark::TimeUnit unit) {
 constexpr double kNoisyRatio = 0.20;
 constexpr const char* kLatencyCounters[] = {"p50_ns", "p99_ns", "max_ns", "worst_ns"};
 // The figure that stands for a side in the table, the first one it reports (wall
-// time per item, for rows that wait on another process).
-constexpr const char* kShownLatencies[] = {"worst_ns", "p99_ns", "p50_ns", "wall_ns"};
+// time per item, for rows that wait on another process; the time a side adds to
+// another path, for rows that measure an addition).
+constexpr const char* kShownLatencies[] = {"worst_ns", "p99_ns", "p50_ns", "wall_ns", "added_ns"};
 
 }  // namespace
 

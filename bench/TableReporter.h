@@ -13,6 +13,8 @@
 //               that of the per-pass ratios.
 //   "p99_ns"    (without "worst_ns") the 99th percentile of a run's calls, shown
 //               as the median over the passes like a time.
+//   "added_ns"  the time the side adds to another path per item (the tap's per
+//               engine call), shown like a time.
 // Each side's noise, allocations per event and latencies (p50 and p99: medians
 // over the passes; max: the largest "max_ns" or "worst_ns" of all its runs) go to
 // the error stream.

@@ -1,13 +1,17 @@
 // The tap (tap/), recording to a transcript file: an event relayed through the
 // tap's listener relay to a manager against the same event fired at the manager
-// directly, at 1 and 8 threads; and a host command on a manager whose engine is
-// the tap's wrapper of the do-nothing engine against the same command on a
-// manager of that engine.
+// directly, at 1 and 8 threads; and the tap's added cost per recorded engine call
+// against one read of the clock it stamps each line with (tap_call_per_clock): a
+// host command on a manager whose engine is the tap's wrapper of the do-nothing
+// engine, less the same command on a manager of that engine, per engine call.
+// (An untapped command costs less than one read of the clock, so the tapped one
+// is measured by what the tap adds, not by a ratio to the untapped one.)
 //
 // Every entry of a timed run is stored: the run starts with the tap's rings
 // written out and records fewer entries than a ring holds, and a run in which
 // the tap dropped one is an error. (A run that outpaced the writer would time
 // the dropping of entries, which costs less than storing them.)
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -107,11 +111,35 @@ void Preview(benchmark::State& state, tessaro::lumo::RtcMediaManager& manager) {
   ReportAllocations(state, before);
 }
 
+constexpr int kEngineCallsPerCommand = 3;  // StartPreview: three engine calls
+
+// Wall nanoseconds of `commands` previews on the manager, none timed by the
+// benchmark itself.
+double PreviewNanos(tessaro::lumo::RtcMediaManager& manager, benchmark::IterationCount commands) {
+  tessaro::lumo::RtcMediaManager* host = Opaque(&manager);
+  const auto start = std::chrono::steady_clock::now();
+  for (benchmark::IterationCount i = 0; i < commands; ++i) {
+    benchmark::DoNotOptimize(host->StartPreview());
+  }
+  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Tapped previews, timed; then as many untapped ones in the same run, and the
+// difference per engine call reported as "added_ns", the figure of the row.
 void CallLibrary(benchmark::State& state) {
   const StoredEntriesOnly stored(state);
+  const auto start = std::chrono::steady_clock::now();
   Preview(state, TheTaps().tapped);
+  const double tapped = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+  const double plain = PreviewNanos(TheTaps().plain, state.iterations());
+  state.counters["added_ns"] = (tapped - plain) / static_cast<double>(state.iterations() * kEngineCallsPerCommand);
 }
-void CallBaseline(benchmark::State& state) { Preview(state, TheTaps().plain); }
+// One read of the tap's clock.
+void CallBaseline(benchmark::State& state) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(tap::Ticks());
+  }
+}
 
 }  // namespace
 
@@ -119,7 +147,7 @@ std::vector<Comparison> TapComparisons() {
   return {
       {Name("tap_relay", 1), RelayLibrary, RelayBaseline, 1, kEntriesPerRun},
       {Name("tap_relay", 8), RelayLibrary, RelayBaseline, 8, kEntriesPerRun},
-      {"tap_call", CallLibrary, CallBaseline, 1, kEntriesPerRun / 3},  // three engine calls per command
+      {"tap_call_per_clock", CallLibrary, CallBaseline, 1, kEntriesPerRun / kEngineCallsPerCommand},
   };
 }
 

@@ -18,7 +18,9 @@
 # The test kit (the stand-in engine with simengine/SimControl.h, and its C view
 # lumo_sim_control with capi/testkit/SimControlC.h) is a component of its own,
 # left out of a default install and installed under lib/lumo_media/testkit/, where
-# nobody mistakes it for the engine.
+# nobody mistakes it for the engine. It carries the tap too, under the engine's
+# name in a folder of its own, lib/lumo_media/tap/, and lumo-replay and
+# lumo-trace in bin/.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -27,6 +29,7 @@ set(LUMO_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/lumo_media)
 set(LUMO_TESTKIT_SUBDIR lumo_media/testkit)
 set(LUMO_TESTKIT_DIR ${CMAKE_INSTALL_LIBDIR}/${LUMO_TESTKIT_SUBDIR})
 set(LUMO_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/LumoMedia)
+set(LUMO_TAP_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/lumo_media/tap)
 
 # A 64-bit Windows build, the client alone, installs into the prefix of a 32-bit
 # Windows install: lumo_media_remote.dll into bin/x64/, from where it starts the
@@ -97,12 +100,28 @@ if(TARGET OrvoRTCSdk)
           RUNTIME DESTINATION ${LUMO_TESTKIT_DIR} COMPONENT testkit EXCLUDE_FROM_ALL
           LIBRARY DESTINATION ${LUMO_TESTKIT_DIR} COMPONENT testkit EXCLUDE_FROM_ALL
           ARCHIVE DESTINATION ${LUMO_TESTKIT_DIR} COMPONENT testkit EXCLUDE_FROM_ALL)
+  # The g++ tap, the replay that runs a host on the stand-in against its
+  # transcript, and lumo-trace, which writes a transcript as a trace.
+  if(TARGET lumo_tap)
+    install(TARGETS lumo_tap
+            RUNTIME DESTINATION ${LUMO_TAP_INSTALL_DIR} COMPONENT testkit EXCLUDE_FROM_ALL
+            LIBRARY DESTINATION ${LUMO_TAP_INSTALL_DIR} COMPONENT testkit EXCLUDE_FROM_ALL)
+  endif()
+  if(TARGET lumo-replay)
+    install(TARGETS lumo-replay lumo-trace RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT testkit
+            EXCLUDE_FROM_ALL)
+  endif()
 else()
   # Bound to a Microsoft-ABI engine: the test kit is that build's stand-in engine
   # and its C control header, as files (the package's testkit component has the g++ one).
   install(FILES simengine/msvc/MsvcEngineControl.h DESTINATION ${LUMO_INCLUDE_DIR}/simengine/msvc COMPONENT testkit
           EXCLUDE_FROM_ALL)
   install(FILES ${LUMO_MSVC_ENGINE_DLL} DESTINATION ${LUMO_TESTKIT_DIR} COMPONENT testkit EXCLUDE_FROM_ALL)
+  # The Microsoft-ABI tap.
+  if(LUMO_MSVC_TAP_DIR)
+    install(FILES ${LUMO_MSVC_TAP_DIR}/OrvoRTCSdk.dll DESTINATION ${LUMO_TAP_INSTALL_DIR} COMPONENT testkit
+            EXCLUDE_FROM_ALL)
+  endif()
 endif()
 
 # The brokered form of the C interface: the client lumo_media_remote (the same

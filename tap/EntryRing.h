@@ -65,20 +65,22 @@ class EntryRing {
   }
 
   // TAKING THREAD. Calls take(entry) for each entry published and not yet
-  // taken, in order; the entries stay in place until Release(end) with the
-  // returned end.
+  // taken, in order, until it answers false (that entry and those after it
+  // stay for a later visit); the entries taken stay in place until
+  // Release(end) with the returned end.
   template <typename Take>
   std::size_t Visit(Take take) const {
     const std::size_t end = head_.load(std::memory_order_acquire);
-    for (std::size_t at = tail_.load(std::memory_order_relaxed); at != end;) {
+    std::size_t at = tail_.load(std::memory_order_relaxed);
+    while (at != end) {
       std::uint32_t length = 0;
       std::memcpy(&length, bytes_.data() + (at & (bytes_.size() - 1)), sizeof length);
-      if ((length & kSkip) == 0) {
-        take(bytes_.data() + (at & (bytes_.size() - 1)) + kPrefix);
+      if ((length & kSkip) == 0 && !take(bytes_.data() + (at & (bytes_.size() - 1)) + kPrefix)) {
+        break;
       }
       at += length & ~kSkip;
     }
-    return end;
+    return at;
   }
   void Release(std::size_t end) { tail_.store(end, std::memory_order_release); }
   // Entries that found no room, since the start.

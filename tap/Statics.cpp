@@ -52,14 +52,14 @@ struct PutArguments {};
 
 template <typename... Values>
 void RecordInto(tap::Recorder& recorder, const tap::EventHead& head, PutArguments /*tag*/, const Values&... values) {
-  tap::RecordEvent<tap::kBaseEvents>(recorder, tap::Ticks(), head, values...);
+  tap::RecordEvent<tap::kBaseEvents>(recorder, tap::Recorder::Stamp(recorder).ticks(), head, values...);
 }
 template <typename Writer, typename... Values>
 void RecordInto(tap::Recorder& recorder, const tap::EventHead& head, Writer writer, const Values&... /*values*/) {
-  const std::uint64_t ticks = tap::Ticks();
+  const tap::Recorder::Stamp stamp(recorder);
   LineBuilder body;
   writer(body);
-  tap::RecordEventBody<tap::kBaseEvents>(recorder, ticks, head, body.view());
+  tap::RecordEventBody<tap::kBaseEvents>(recorder, stamp.ticks(), head, body.view());
 }
 
 // A default callback: recorded as the base's operation, then run by the vendor's own.

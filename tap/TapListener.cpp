@@ -74,8 +74,10 @@ void ListenerRelay::Relay(void (L::*member)(Params...), payload::Literal name, A
   Recorder& recorder = Recorder::Get();
   if (recorder.on()) {
     // The arguments before any record of the engine's own (engine/OwnRecords.h).
+    const Recorder::Stamp stamp(recorder);
     OrvoRTCSdk::CallWithLeading<OrvoRTCSdk::KnownLeadingCount<Params...>()>(
-        [&](const auto&... known) { RecordEvent<kRelayEvents>(recorder, Ticks(), Head(name), known...); }, args...);
+        [&](const auto&... known) { RecordEvent<kRelayEvents>(recorder, stamp.ticks(), Head(name), known...); },
+        args...);
   }
   if (L* target = target_.load()) {
     (target->*member)(std::forward<Args>(args)...);
@@ -85,7 +87,7 @@ void ListenerRelay::Relay(void (L::*member)(Params...), payload::Literal name, A
 void* ListenerRelay::DeletingDestructorSlot(unsigned flags) {
   Recorder& recorder = Recorder::Get();
   if (recorder.on()) {
-    RecordEvent<kRelayEvents>(recorder, Ticks(), Head("DeletingDestructorSlot"), flags);
+    RecordEvent<kRelayEvents>(recorder, Recorder::Stamp(recorder).ticks(), Head("DeletingDestructorSlot"), flags);
   }
   L* target = target_.exchange(nullptr);
   return target != nullptr ? target->DeletingDestructorSlot(flags) : nullptr;
@@ -94,9 +96,10 @@ void* ListenerRelay::DeletingDestructorSlot(unsigned flags) {
 void ListenerRelay::OnEntryListEvent(const OrvoRTCSdk::EngineEventEntry* entries, int count, int a) {
   Recorder& recorder = Recorder::Get();
   if (recorder.on()) {
+    const Recorder::Stamp stamp(recorder);
     LineBuilder body;
     transcript::PutEntries(body, entries, count);
-    RecordEventBody<kRelayEvents>(recorder, Ticks(), Head("OnEntryListEvent"),
+    RecordEventBody<kRelayEvents>(recorder, stamp.ticks(), Head("OnEntryListEvent"),
                                   body.Add(", ").Int(count).Add(", ").Int(a).view());
   }
   if (L* target = target_.load()) {
@@ -107,9 +110,10 @@ void ListenerRelay::OnEntryListEvent(const OrvoRTCSdk::EngineEventEntry* entries
 void ListenerRelay::OnMediaExtensionMsgReceived(const char* userId, unsigned char* data, unsigned int length) {
   Recorder& recorder = Recorder::Get();
   if (recorder.on()) {
+    const Recorder::Stamp stamp(recorder);
     LineBuilder body;
     body.Quoted(userId).Add(", ").Bytes(data, length).Add(", ").Unsigned(length);
-    RecordEventBody<kRelayEvents>(recorder, Ticks(), Head("OnMediaExtensionMsgReceived"), body.view());
+    RecordEventBody<kRelayEvents>(recorder, stamp.ticks(), Head("OnMediaExtensionMsgReceived"), body.view());
   }
   if (L* target = target_.load()) {
     target->OnMediaExtensionMsgReceived(userId, data, length);
@@ -129,7 +133,7 @@ void* ListenerRelay::ForwardLeave(void** receiver, int result) {
   auto* relay = static_cast<ListenerRelay*>(static_cast<L*>(*receiver));
   Recorder& recorder = Recorder::Get();
   if (recorder.on()) {
-    RecordEvent<kRelayEvents>(recorder, Ticks(), relay->Head("OnLeaveChannelResult"), result);
+    RecordEvent<kRelayEvents>(recorder, Recorder::Stamp(recorder).ticks(), relay->Head("OnLeaveChannelResult"), result);
   }
   const std::size_t slot = SlotOf(&L::OnLeaveChannelResult);
   if (L* target = relay->target_.load()) {

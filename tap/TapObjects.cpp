@@ -60,7 +60,10 @@ std::string OutcomeOf(const std::string& name, const void* object) {
 }
 
 std::string Item(const OrvoRTCSdk::EngineListItem& item) {
-  return "{" + Quote(item.first.c_str()) + ", " + Quote(item.second.c_str()) + "}";
+  // Appended in place: g++ 12 at -O3 warns of an overlap in "{" + a temporary (a false alarm).
+  std::string text = "{";
+  text.append(Quote(item.first.c_str())).append(", ").append(Quote(item.second.c_str())).append("}");
+  return text;
 }
 
 // A wrapper handed back with Release(). It is kept for a while, not freed at once:
@@ -375,7 +378,11 @@ class EngineTap final : public OrvoRTCSdk::OrvoEngine {
 
 }  // namespace
 
-CallRecord::CallRecord() : ticks_(On() ? Ticks() : 0) {}
+CallRecord::CallRecord() {
+  if (On()) {
+    stamp_.emplace(Recorder::Get());
+  }
+}
 
 bool CallRecord::On() { return Recorder::Get().on(); }
 
@@ -392,7 +399,7 @@ void CallRecord::WriteStatic(std::string_view object, std::string_view operation
 void CallRecord::Record(std::string_view object, payload::Literal separator, std::string_view operation,
                         std::string_view arguments, std::string_view outcome, std::string_view answer) const {
   using payload::Capture;
-  Recorder::Get().Record(ticks_, &FormatCall, Capture(object), Capture(separator), Capture(operation),
+  Recorder::Get().Record(ticks(), &FormatCall, Capture(object), Capture(separator), Capture(operation),
                          Capture(arguments), Capture(outcome), Capture(answer));
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -47,7 +48,7 @@ class CallRecord {
   void WriteAnswer(payload::Literal object, payload::Literal operation, int answer, const Values&... values) const {
     static_assert((payload::Capturable<Values> && ...));
     using payload::Capture;
-    Recorder::Get().Record(ticks_, &FormatAnswered<Values...>, Capture(object), Capture(operation), Capture(answer),
+    Recorder::Get().Record(ticks(), &FormatAnswered<Values...>, Capture(object), Capture(operation), Capture(answer),
                            Capture(values)...);
   }
   // Whether anything is recorded at all: no decoding otherwise.
@@ -85,7 +86,10 @@ class CallRecord {
     AppendCall(out, micros, thread, object, ".", operation, arguments, {}, std::to_string(answer));
   }
 
-  std::uint64_t ticks_;
+  // The call's stamp, 0 while nothing is recorded.
+  std::uint64_t ticks() const { return stamp_ ? stamp_->ticks() : 0; }
+
+  std::optional<Recorder::Stamp> stamp_;  // from the call's start to its end: see Recorder's ORDER
 };
 
 // The next name of each kind, as the stand-in counts; Reset starts them again.

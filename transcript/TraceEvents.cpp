@@ -192,14 +192,15 @@ std::string TraceEvents(std::string_view text) {
     tracks.insert(event.tid);
   }
   std::string out = R"({"displayTimeUnit":"ms","otherData":{"source":"lumo-tap transcript"},"traceEvents":[)";
-  out += "\n" + Dump(Metadata("process_name", kTranscriptTrack, {{"name", "lumo-tap transcript"}}));
+  // Appended in place: g++ 12 at -O3 warns of an overlap in "text" + a temporary (a false alarm).
+  out.append("\n").append(Dump(Metadata("process_name", kTranscriptTrack, {{"name", "lumo-tap transcript"}})));
   for (const int tid : tracks) {
-    const std::string name = tid == kTranscriptTrack ? "transcript" : "t" + std::to_string(tid);
-    out += ",\n" + Dump(Metadata("thread_name", tid, {{"name", name}}));
-    out += ",\n" + Dump(Metadata("thread_sort_index", tid, {{"sort_index", tid}}));
+    const std::string name = tid == kTranscriptTrack ? "transcript" : std::string("t").append(std::to_string(tid));
+    out.append(",\n").append(Dump(Metadata("thread_name", tid, {{"name", name}})));
+    out.append(",\n").append(Dump(Metadata("thread_sort_index", tid, {{"sort_index", tid}})));
   }
   for (const Event& event : events) {
-    out += ",\n" + Dump(event.json);
+    out.append(",\n").append(Dump(event.json));
   }
   out += "\n]}\n";
   return out;

@@ -11,8 +11,6 @@
 extern "C" {
 struct TapFile;
 TapFile* __cdecl fopen(const char* path, const char* mode);
-size_t __cdecl fwrite(const void* data, size_t size, size_t count, TapFile* file);
-int __cdecl fflush(TapFile* file);
 int __cdecl fclose(TapFile* file);
 char* __cdecl fgets(char* line, int capacity, TapFile* file);
 int __cdecl rename(const char* from, const char* to);

@@ -3,6 +3,7 @@
 #include "tap/SettingsText.h"
 #include "tap/msvc/Line.h"
 #include "tap/msvc/Platform.h"
+#include "tap/msvc/TranscriptFile.h"
 
 extern "C" {
 __declspec(dllimport) unsigned long __stdcall TlsAlloc();
@@ -25,13 +26,30 @@ unsigned long long theDropped = 0;
 unsigned long long theDroppedNoted = 0;
 bool theStopping = false;
 
-// Guarded by theFileLock: the other buffer, being written out, and the file.
+SettingsText theSettings;
+
+// Guarded by theFileLock: the other buffer, being written out, the file and the
+// failure's account. When the file fails (a full disk, a file-size limit, a
+// rotation that cannot rename or start a file), the transcript ends in whole
+// lines and a note counting every line lost, lines before it cut to make room
+// for it; later lines are only counted, the note rewritten at the end.
 CriticalSection theFileLock;
 char* theOutgoing = nullptr;
-TapFile* theFile = nullptr;
-size_t theFileBytes = 0;
+TranscriptFile theFile;
+uint64_t theFileBytes = 0;  // the file's whole lines; stopped, where the stop note starts
+// A line written, by its start in the file, and the lines it stands for (a drop note: those it counts).
+struct LineMark {
+  uint64_t at;
+  unsigned long long lines;
+};
+constexpr size_t kLinesKept = 32;  // lines to cut, at most, for the stop note's room
+LineMark theKept[kLinesKept] = {};
+size_t theKeptNext = 0;
+size_t theKeptCount = 0;
+unsigned long long theUnnoted = 0;      // lines lost and not yet counted in a line of the file
+unsigned long long theNotedAtStop = 0;  // theUnnoted as the stop note in the file counts it
+char theStopReason[2 * sizeof theSettings.transcript + 128] = {};  // empty while the transcript goes on
 
-SettingsText theSettings;
 volatile long theRecording = 0;
 volatile long theStarted = 0;
 void* theWake = nullptr;
@@ -56,34 +74,137 @@ void ReadSettings() {
 }
 
 bool OpenFile() {
-  theFile = fopen(theSettings.transcript, "wb");
-  if (theFile == nullptr) {
-    return false;
-  }
   char header[64];
   const int size = _snprintf(header, sizeof header, "# lumo-tap transcript 1 texts=%s\n",
                              theSettings.clearTexts ? "clear" : "hashed");
-  theFileBytes = fwrite(header, 1, static_cast<size_t>(size), theFile);
+  if (!theFile.Open(theSettings.transcript, false)) {
+    return false;
+  }
+  if (theFile.Write(header, static_cast<size_t>(size)) != static_cast<size_t>(size)) {
+    theFile.Close();  // which leaves errno as the write set it
+    return false;
+  }
+  theFileBytes = static_cast<uint64_t>(size);
   return true;
 }
 
-// The caller holds theFileLock.
-void WriteLocked(const char* data, size_t size) {
-  if (size == 0 || theFile == nullptr) {
-    return;
+unsigned long long LinesIn(const char* data, size_t size, unsigned long long noted) {
+  if (noted != 0) {
+    return noted;
   }
-  if (theFileBytes > 0 && theFileBytes + size > theSettings.maxBytes) {
-    fclose(theFile);
-    char older[600];
-    _snprintf(older, sizeof older, "%s.1", theSettings.transcript);
-    remove(older);
-    rename(theSettings.transcript, older);
-    OpenFile();
-    if (theFile == nullptr) {
+  unsigned long long lines = 0;
+  for (size_t at = 0; at < size; ++at) {
+    lines += data[at] == '\n' ? 1 : 0;
+  }
+  return lines;
+}
+
+void Keep(uint64_t at, unsigned long long lines) {
+  theKept[theKeptNext] = {at, lines};
+  theKeptNext = (theKeptNext + 1) % kLinesKept;
+  theKeptCount += theKeptCount < kLinesKept ? 1 : 0;
+}
+
+// Writes the stop note where the whole lines end, cutting the lines before it
+// (counted in it) where there is no room for it.
+void PutStopNote() {
+  static char note[sizeof theStopReason + 128];
+  while (theFile.open() && theFile.CutTo(theFileBytes)) {
+    const int size =
+        _snprintf(note, sizeof note, "%I64u t%d !! tap dropped %I64u lines here: %s; the transcript ends here\n",
+                  Micros(), ThreadNumber(), theUnnoted, theStopReason);
+    if (size > 0 && theFile.Write(note, static_cast<size_t>(size)) == static_cast<size_t>(size)) {
+      theNotedAtStop = theUnnoted;
       return;
     }
+    if (theKeptCount == 0) {
+      theFile.CutTo(theFileBytes);  // no room even for the note: whole lines only
+      return;
+    }
+    theKeptNext = (theKeptNext + kLinesKept - 1) % kLinesKept;
+    --theKeptCount;
+    theFileBytes = theKept[theKeptNext].at;
+    theUnnoted += theKept[theKeptNext].lines;
   }
-  theFileBytes += fwrite(data, 1, size, theFile);
+}
+
+// Ends the transcript, why said once on the error stream; the caller then
+// counts what is lost and puts the stop note.
+void Stop(int error, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  int size = _vsnprintf(theStopReason, sizeof theStopReason, format, arguments);
+  va_end(arguments);
+  if (size < 0 || static_cast<size_t>(size) >= sizeof theStopReason) {
+    size = static_cast<int>(sizeof theStopReason) - 1;
+  }
+  theStopReason[size] = '\0';
+  _snprintf(theStopReason + size, sizeof theStopReason - static_cast<size_t>(size), " (%s)", ErrorText(error));
+  theStopReason[sizeof theStopReason - 1] = '\0';
+  static char said[sizeof theStopReason + 80];
+  _snprintf(said, sizeof said, "%s; the transcript ends there, later lines are counted as dropped", theStopReason);
+  said[sizeof said - 1] = '\0';
+  SayOnErrorStream(said);
+}
+
+// Renames a full file to <path>.1 and starts a new one; where it cannot, the
+// transcript ends in the file it was (never emptied).
+bool RotateIfFull(size_t size) {
+  if (theFileBytes == 0 || theFileBytes + size <= theSettings.maxBytes || !theFile.regular()) {
+    return true;
+  }
+  theFile.Close();
+  static char older[sizeof theSettings.transcript + 3];
+  _snprintf(older, sizeof older, "%s.1", theSettings.transcript);
+  remove(older);
+  if (rename(theSettings.transcript, older) != 0) {
+    const int error = LastError();
+    theFile.Open(theSettings.transcript, true);  // to say so in it, where it can
+    Stop(error, "cannot rename the transcript %s to %s", theSettings.transcript, older);
+    return false;
+  }
+  const uint64_t olderBytes = theFileBytes;
+  if (!OpenFile()) {
+    const int error = LastError();
+    theFile.Open(older, true);
+    theFileBytes = olderBytes;
+    Stop(error, "cannot start the transcript %s anew", theSettings.transcript);
+    return false;
+  }
+  theKeptCount = 0;
+  return true;
+}
+
+// Writes whole lines, or one drop note standing for `noted` lines; the caller
+// holds theFileLock. What cannot be written is counted, never glued to a later line.
+void WriteLocked(const char* data, size_t size, unsigned long long noted) {
+  if (size == 0) {
+    return;
+  }
+  if (theStopReason[0] != '\0') {
+    theUnnoted += LinesIn(data, size, noted);
+    return;
+  }
+  if (!RotateIfFull(size)) {
+    theUnnoted += LinesIn(data, size, noted);
+    PutStopNote();
+    return;
+  }
+  const size_t written = theFile.Write(data, size);
+  const int error = LastError();
+  size_t whole = 0;
+  for (size_t at = 0; at < written; ++at) {
+    if (data[at] == '\n') {
+      Keep(theFileBytes + whole, noted != 0 ? noted : 1);
+      whole = at + 1;
+    }
+  }
+  theFileBytes += whole;
+  if (whole < size) {
+    theUnnoted += LinesIn(data + whole, size - whole, noted);
+    Stop(error, "cannot write the transcript %s", theSettings.transcript);
+    PutStopNote();
+  }
 }
 
 // Takes the appended lines and writes them out; the caller holds theFileLock.
@@ -99,15 +220,12 @@ void WriteOutLocked() {
   dropped = theDropped - theDroppedNoted;
   theDroppedNoted = theDropped;
   LeaveCriticalSection(&theBufferLock);
-  WriteLocked(theOutgoing, size);
+  WriteLocked(theOutgoing, size, 0);
   if (dropped != 0) {
     char note[128];
     const int length = _snprintf(note, sizeof note, "%I64u t%d !! tap dropped %I64u lines here: its buffer was full\n",
                                  Micros(), ThreadNumber(), dropped);
-    WriteLocked(note, static_cast<size_t>(length));
-  }
-  if (theFile != nullptr) {
-    fflush(theFile);
+    WriteLocked(note, static_cast<size_t>(length), dropped);
   }
 }
 
@@ -215,8 +333,10 @@ void FinishRecording() {
   // writer was stopped in the middle of a write, its lines stay unwritten.
   if (TryEnterCriticalSection(&theFileLock) != 0) {
     WriteOutLocked();
-    fclose(theFile);
-    theFile = nullptr;
+    if (theStopReason[0] != '\0' && theUnnoted != theNotedAtStop) {
+      PutStopNote();  // counting what came after the transcript ended
+    }
+    theFile.Close();
     LeaveCriticalSection(&theFileLock);
   }
 }

@@ -1,6 +1,9 @@
 // The Microsoft-ABI tap's recorder: settings, the bounded buffer and the writer
 // thread, as the g++ tap's (tap/Recorder.h): calls and events only append a line;
-// a full buffer drops lines and counts them; the writer writes them out.
+// a full buffer drops lines and counts them; the writer writes them out. A file
+// that fails (a short write, a rotation that cannot rename or start a file) ends
+// the transcript in whole lines and a note counting every line lost, as the g++
+// tap's does; the file it could not rename is never emptied.
 #pragma once
 
 #include <stddef.h>

@@ -9,6 +9,13 @@
 #                                   configure, build and run; the run's last lines must be
 #   first-host.out                  the output the README shows. The host is then built once
 #                                   more with -Wall -Wextra -Wpedantic -Werror.
+#   tap-first-host.sh               the installed tap put in front of that host and its
+#                                   session replayed with the installed lumo-replay, run
+#                                   with the same HOME: the last line must be
+#                                   "replay: 0 differences"
+#   tap-trace.sh                    that transcript converted by the installed lumo-trace, run
+#                                   with the same HOME: tests/tap/check-trace.py must accept
+#                                   the trace
 #   plain-install.sh                the ordinary CMake build and install, run from the clone
 #                                   with HOME=WORK/plain; the package and its test kit must
 #                                   be there afterwards
@@ -48,7 +55,8 @@ work=$(realpath "$1")
 readme=$(realpath "${2:-$(dirname "${BASH_SOURCE[0]}")/../../README.md}")
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 snippets=$work/snippets
-expected=(first_host.cpp CMakeLists.txt first-host.sh first-host.out plain-install.sh c-session.inc
+expected=(first_host.cpp CMakeLists.txt first-host.sh first-host.out tap-first-host.sh tap-trace.sh plain-install.sh
+  c-session.inc
   c-pkg-config.sh dlopen.inc queued-c.inc queued-cpp.inc brokered-c.inc mixed-install.sh mixed-host.out
   python-session.txt)
 
@@ -136,6 +144,29 @@ check_first_host() {
     -DCMAKE_CXX_FLAGS="-Wall -Wextra -Wpedantic -Werror" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
   cmake --build "$work/first-host-strict"
   echo "readme-snippets: the first host builds as written, warning-free, and prints what the README shows"
+}
+
+# The installed tap in front of the first host, and its session replayed, as written.
+check_tap_first_host() {
+  local home=$work/home log=$work/tap-first-host.log
+  echo "readme-snippets: running the tap's commands with HOME=$home:" && cat "$snippets/tap-first-host.sh"
+  if ! (HOME=$home bash -euo pipefail "$snippets/tap-first-host.sh") >"$log" 2>&1; then
+    cat "$log" >&2
+    fail "the tap's commands failed"
+  fi
+  [[ $(tail -n 1 "$log") == "replay: 0 differences" ]] || fail "the tapped session did not replay: $(tail -n 5 "$log")"
+  grep -q 'OrvoEngine::Create(.*) -> engine1$' "$home/first-host.transcript" || fail "no engine in the tap's transcript"
+  echo "readme-snippets: the installed tap records the first host as written, and its session replays"
+}
+
+# The tapped session's transcript converted by the installed lumo-trace, as written.
+check_tap_trace() {
+  local home=$work/home
+  echo "readme-snippets: running lumo-trace's command with HOME=$home:" && cat "$snippets/tap-trace.sh"
+  (HOME=$home bash -euo pipefail "$snippets/tap-trace.sh") || fail "lumo-trace's command failed"
+  tests/tap/check-trace.py "$home/first-host.transcript" "$home/first-host.trace.json" ||
+    fail "the first host's trace is not well-formed"
+  echo "readme-snippets: the installed lumo-trace converts the tapped session as written"
 }
 
 # The ordinary CMake build and install, as written.
@@ -251,6 +282,8 @@ check_python() {
 extract
 check_links
 check_first_host
+check_tap_first_host
+check_tap_trace
 check_plain_install
 check_c_session "$work/home/lumo"
 check_dlopen "$work/home/lumo"

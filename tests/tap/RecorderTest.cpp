@@ -1,16 +1,27 @@
 // The tap's recorder: every line appended is written once or counted as
 // dropped, the file is complete when the recorder ends, it rotates at its cap,
 // an unwritable folder turns recording off, lines come out in the order of their
-// stamps, and an event recorded raw reads as the line formatted at once.
+// stamps, an event recorded raw reads as the line formatted at once, and a
+// failing file (full, deleted, unwritable) ends the transcript with every lost
+// line counted and the host's calls unharmed.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <functional>
 
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -221,6 +232,180 @@ TEST_F(RecorderTest, AnUnwritableFolderTurnsRecordingOffAndSaysSoOnce) {
   EXPECT_FALSE(std::filesystem::exists(settings.transcript));
 }
 
+// A session run in a child process, so that its limits and its user are its own
+// and a crash is seen: how the child ended, and what it said on the error stream.
+struct ChildRun {
+  int status;
+  std::string said;
+};
+
+ChildRun RunInChild(const std::filesystem::path& saidFile, const std::function<void()>& session) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int said = open(saidFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    dup2(said, STDERR_FILENO);
+    session();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  std::ifstream said(saidFile);
+  return {status, std::string(std::istreambuf_iterator<char>(said), {})};
+}
+
+// How often `text` occurs in `said`.
+std::size_t Occurrences(const std::string& said, const std::string& text) {
+  std::size_t count = 0;
+  for (auto at = said.find(text); at != std::string::npos; at = said.find(text, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// What a transcript's files hold: the lines appended that are there whole (each
+// once), the lines their drop notes count, and every other line.
+struct Tally {
+  std::size_t written = 0;
+  std::uint64_t noted = 0;
+  std::vector<std::string> strange;
+};
+
+Tally TallyOf(const std::vector<std::filesystem::path>& files, const std::set<std::string>& appended) {
+  Tally tally;
+  std::set<std::string> seen;
+  for (const std::filesystem::path& file : files) {
+    for (const std::string& line : LinesOf(file)) {
+      if (const auto at = line.find("!! tap dropped "); at != std::string::npos) {
+        tally.noted += std::stoull(line.substr(at + 15));
+      } else if (appended.count(line) == 1 && seen.insert(line).second) {
+        ++tally.written;
+      } else if (!line.starts_with("# lumo-tap transcript 1")) {
+        tally.strange.push_back(line);
+      }
+    }
+  }
+  return tally;
+}
+
+// A failure of the transcript's file, made real in the child: `before` runs
+// before the recorder starts, `during` after its first lines were written.
+struct FileFailure {
+  const char* name;
+  std::size_t maxBytes;
+  std::function<void()> before;
+  std::function<void(const std::filesystem::path& sessionFolder)> during;
+  bool transcriptKept;  // whether the transcript is there to read afterwards
+  const char* said;     // what the error stream says, once
+};
+
+// The user nobody's ids, or -1s.
+std::pair<uid_t, gid_t> Nobody() {
+  passwd entry{};
+  passwd* nobody = nullptr;
+  std::vector<char> texts(4096);
+  getpwnam_r("nobody", &entry, texts.data(), texts.size(), &nobody);
+  return nobody == nullptr ? std::pair<uid_t, gid_t>(-1, -1) : std::pair(nobody->pw_uid, nobody->pw_gid);
+}
+
+// Runs on as a user that the folder's modes bind (root passes them by).
+void BecomeNobody() {
+  if (geteuid() == 0) {
+    const auto [uid, gid] = Nobody();
+    if (setgid(gid) != 0 || setuid(uid) != 0) {
+      _exit(3);
+    }
+  }
+}
+
+const FileFailure kFileFailures[] = {
+    {"FullDisk", std::size_t{64} << 20,
+     [] {
+       // A file-size limit: writes past it fail (EFBIG) as on a full disk.
+       std::signal(SIGXFSZ, SIG_IGN);
+       const rlimit limit{16384, 16384};
+       setrlimit(RLIMIT_FSIZE, &limit);
+     },
+     [](const std::filesystem::path&) {}, true, "cannot write the transcript"},
+    {"FolderDeletedMidSession", 2048, [] {},
+     [](const std::filesystem::path& sessionFolder) { std::filesystem::remove_all(sessionFolder); }, false,
+     "was deleted"},
+    {"FolderMadeUnwritableBeforeRotation", 2048, BecomeNobody,
+     [](const std::filesystem::path& sessionFolder) { chmod(sessionFolder.c_str(), 0555); }, true,
+     "cannot rename the transcript"},
+    // Nothing left to write the note in: said on the error stream only.
+    {"FolderAndFileMadeUnwritableBeforeRotation", 2048, BecomeNobody,
+     [](const std::filesystem::path& sessionFolder) {
+       chmod((sessionFolder / "transcript.txt").c_str(), 0444);
+       chmod(sessionFolder.c_str(), 0555);
+     },
+     false, "cannot rename the transcript"},
+};
+
+class RecorderFileFailureTest : public RecorderTest, public ::testing::WithParamInterface<FileFailure> {};
+
+// The host goes on unharmed (the child ends normally), the transcript ends and
+// says so once, and what is left of the transcript is whole lines, every line
+// appended in it or counted in its last note.
+TEST_P(RecorderFileFailureTest, EndsTheTranscriptSaysSoOnceAndCountsEveryLostLine) {
+  const FileFailure& failure = GetParam();
+  if (geteuid() == 0 && Nobody().first == static_cast<uid_t>(-1)) {
+    GTEST_SKIP() << "no user nobody to run as";
+  }
+  constexpr int kThreads = 4;
+  constexpr int kLines = 300;
+  constexpr int kFirstLines = 20;
+  const std::filesystem::path sessionFolder = folder / "session";
+  std::filesystem::create_directories(sessionFolder);
+  if (geteuid() == 0) {
+    const auto [uid, gid] = Nobody();
+    ASSERT_EQ(chown(sessionFolder.c_str(), uid, gid), 0);
+  }
+  settings.transcript = (sessionFolder / "transcript.txt").string();
+  settings.maxBytes = failure.maxBytes;
+  const ChildRun run = RunInChild(folder / "said.txt", [this, &failure, &sessionFolder] {
+    failure.before();
+    tap::Recorder recorder(settings);
+    for (int i = 0; i < kFirstLines; ++i) {
+      recorder.Append("1 t1 line first-" + std::to_string(i));
+    }
+    recorder.Flush();
+    failure.during(sessionFolder);
+    std::atomic<bool> appending{true};
+    std::thread flusher([&recorder, &appending] {
+      while (appending.load()) {
+        recorder.Flush();
+      }
+    });
+    AppendFromThreads(recorder, kThreads, kLines);
+    appending = false;
+    flusher.join();
+  });
+  ASSERT_TRUE(WIFEXITED(run.status)) << "the host died: signal " << WTERMSIG(run.status);
+  ASSERT_EQ(WEXITSTATUS(run.status), 0) << "3: could not become nobody";
+  EXPECT_EQ(Occurrences(run.said, failure.said), 1u) << run.said;
+  EXPECT_EQ(Occurrences(run.said, "later lines are counted as dropped"), 1u) << run.said;
+  if (!failure.transcriptKept) {
+    return;
+  }
+  std::set<std::string> appended;
+  for (int i = 0; i < kFirstLines; ++i) {
+    appended.insert("1 t1 line first-" + std::to_string(i));
+  }
+  for (int t = 0; t < kThreads; ++t) {
+    for (int i = 0; i < kLines; ++i) {
+      appended.insert("1 t1 line " + std::to_string(t) + "-" + std::to_string(i));
+    }
+  }
+  const Tally tally = TallyOf({settings.transcript, settings.transcript + ".1"}, appended);
+  EXPECT_THAT(tally.strange, ::testing::IsEmpty());
+  EXPECT_GE(tally.written, static_cast<std::size_t>(kFirstLines));
+  EXPECT_EQ(tally.written + tally.noted, appended.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, RecorderFileFailureTest, ::testing::ValuesIn(kFileFailures),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 // The environment of the settings test.
 std::map<std::string, std::string> theEnvironment;
 
@@ -275,6 +460,42 @@ TEST_F(RecorderTest, LinesComeOutInTheOrderOfTheirStamps) {
   }
   EXPECT_THAT(
       lines, ::testing::ElementsAre(StartsWith("# lumo-tap transcript 1"), "line 10", "line 20", "line 30", "line 40"));
+}
+
+// A call's entry is recorded when the call ends, stamped when it began: a call
+// under way across a write-out still comes out before the lines that began
+// after it, from this thread and from others.
+TEST_F(RecorderTest, ACallThatOutlastsAWriteOutComesOutBeforeTheLinesThatBeganLater) {
+  std::vector<std::string> lines;
+  {
+    tap::Recorder recorder(settings);
+    const auto record = [&recorder](std::uint64_t ticks, std::uint64_t number) {
+      recorder.Record(
+          ticks,
+          [](std::string& out, std::uint64_t, int, const std::byte* payload) {
+            out += "line " + std::to_string(tap::payload::Reader(payload).Get<std::uint64_t>());
+          },
+          tap::payload::Capture(number));
+    };
+    std::optional<tap::Recorder::Stamp> call(std::in_place, recorder);
+    {
+      const tap::Recorder::Stamp nested(recorder);  // an event within the call
+      record(nested.ticks(), 2);
+    }
+    std::thread([&recorder, &record] {
+      for (std::uint64_t number = 3; number <= 4; ++number) {
+        const tap::Recorder::Stamp stamp(recorder);
+        record(stamp.ticks(), number);
+      }
+    }).join();
+    recorder.Flush();  // a write-out while the call is under way
+    record(call->ticks(), 1);
+    call.reset();
+    recorder.Flush();
+    lines = LinesOf(settings.transcript);
+  }
+  EXPECT_THAT(lines,
+              ::testing::ElementsAre(StartsWith("# lumo-tap transcript 1"), "line 1", "line 2", "line 3", "line 4"));
 }
 
 // One thread's lines, stamped one after the other, carry times that never go back.

@@ -11,11 +11,20 @@
 #           (a host of Init/Uninit cycles, which goes on without an engine); one
 #           lacking only names lumo_media never imports: the demo's session as ever
 #   folder  an unwritable transcript folder: the session runs unrecorded, said once
+#   host    HOST-COMMAND (after --), a host that need not unload the library,
+#           recorded through the tap and replayed with itself: 0 differences (the
+#           library's teardown at exit is in the transcript)
 # Usage: record-and-replay.sh STEP TAP_DIR BUILD_DIR SOURCE_DIR [INCOMPLETE_VENDOR INIT_CYCLES LEAN_VENDOR]
+#        record-and-replay.sh host TAP_DIR BUILD_DIR SOURCE_DIR -- HOST-COMMAND [ARGUMENTS...]
 set -euo pipefail
 
 step=$1 tap_dir=$2 build_dir=$3 source_dir=$4 incomplete_vendor=${5:-} init_cycles=${6:-}
 lean_vendor=${7:-}
+host_command=()
+if [[ $step == host ]]; then
+  [[ ${5:-} == -- ]] || { echo "record-and-replay host: no -- HOST-COMMAND" >&2; exit 1; }
+  host_command=("${@:6}")
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -30,11 +39,13 @@ record() {
 }
 
 # Replays transcript $1 with the host that recorded it (all it prints in
-# $work/replay.out): the C host for c-host-*
-# transcripts (recorded under wine through the Microsoft-ABI tap), else the demo.
+# $work/replay.out): the host command given, the C host for c-host-* transcripts
+# (recorded under wine through the Microsoft-ABI tap), else the demo.
 replay() {
   local host=("$build_dir/lumo-demo")
-  if [[ $(basename "$1") == c-host-* ]]; then
+  if ((${#host_command[@]} > 0)); then
+    host=("${host_command[@]}")
+  elif [[ $(basename "$1") == c-host-* ]]; then
     host=("$build_dir/capi/lumo-c-host" "$build_dir/capi/liblumo_media_c.so"
       "$build_dir/capi/testkit/liblumo_sim_control.so" simc_set_behaviour simc_stop_engine_threads simc_take_trace)
   fi
@@ -121,6 +132,14 @@ case $step in
     record "$tap_dir" "$work/no-such-folder/demo.transcript" || fail "the demo failed unrecorded: $(tail -5 "$work/demo.out")"
     [[ $(grep -c 'cannot write the transcript' "$work/demo.out") == 1 ]] || fail "not said once: $(cat "$work/demo.out")"
     [[ ! -e $work/no-such-folder ]] || fail "a folder was created"
+    ;;
+  host)
+    ORVO_TAP_TRANSCRIPT=$work/host.transcript LD_LIBRARY_PATH=$tap_dir "${host_command[@]}" >"$work/host.out" 2>&1 ||
+      fail "the host failed through the tap: $(tail -5 "$work/host.out")"
+    grep -q 'OrvoEngine::Create(.*) -> engine1$' "$work/host.transcript" || fail "no engine in the transcript"
+    replay "$work/host.transcript" || fail "replay: $(cat "$work/replay.out")"
+    [[ $(tail -1 "$work/replay.out") == "replay: 0 differences" ]] || fail "$(cat "$work/replay.out")"
+    tail -1 "$work/replay.out"
     ;;
   *.transcript)
     replay "$step" || fail "$(cat "$work/replay.out")"
