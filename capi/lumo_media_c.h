@@ -117,8 +117,15 @@ typedef int32_t lumo_status;
  * nothing delivered. */
 #define LUMO_ERROR_BUSY (-10)
 /* lumo_media_remote only: the broker process that held the engine is gone (it
- * exited or was killed, or the engine crashed it). Pending and later calls on the
- * handle return this at once; lumo_open_instance starts a new broker. */
+ * exited or was killed, or the engine crashed it, or it was ended after a call's
+ * deadline). Pending and later calls on the handle return this at once, the
+ * listener's too: lumo_set_listener with a table, lumo_dispatch_events and
+ * lumo_get_event_handle. Only lumo_set_listener with a NULL table still works on
+ * a lost handle (LUMO_OK; once it returns no callback of the handle runs), and
+ * lumo_release_instance does nothing. The handle's channel, queue and threads
+ * are freed once the callbacks running at the loss have returned.
+ * lumo_last_error_detail names the broker and how it ended. lumo_open_instance
+ * starts a new broker. */
 #define LUMO_ERROR_ENGINE_LOST (-11)
 /* lumo_media_remote only: the broker beside the library could not be started (it
  * is missing or not executable, or the system refused a process or a channel),

@@ -15,9 +15,14 @@
 namespace tessaro::lumo::remote {
 
 inline constexpr std::uint32_t kProtocolVersion = 1;
-// A frame is a 4-byte little-endian length and that many bytes of Frame; longer
-// frames close the channel.
-inline constexpr std::uint32_t kMaxFrameBytes = 8U << 20;
+// A frame is a 4-byte little-endian length and that many bytes of Frame. Neither
+// side sends a longer one: a call refused so returns LUMO_ERROR_TOO_LARGE, and
+// so does an answer (a list, a text out) that would be; one received closes the
+// channel. 64 MiB: a message carries its texts' bytes, at most
+// kFrameBytesPerText more for each text, and 8 bytes for each int.
+inline constexpr std::uint32_t kFramePrefixBytes = 4;
+inline constexpr std::uint32_t kMaxFrameBytes = 64U << 20;
+inline constexpr std::uint32_t kFrameBytesPerText = 32;
 // A count of ints or texts that stands for "as many as the message says".
 inline constexpr std::uint8_t kAny = 0xFF;
 

@@ -76,6 +76,34 @@ lumo_event_table Table() {
   return table;
 }
 
+// The listener's calls on a lost handle: each answers LUMO_ERROR_ENGINE_LOST but
+// clearing the table, which the host may still do (before freeing its user pointer).
+void ExpectEveryListenerCallLost(lumo_media* media, const lumo_event_table& table) {
+  lumo_event_table queued = table;
+  queued.delivery = LUMO_DELIVERY_QUEUED;
+  queued.queue_events = LUMO_QUEUE_EVENTS_DEFAULT;
+  queued.queue_bytes = LUMO_QUEUE_BYTES_DEFAULT;
+  lumo_event_handle handle{};
+  lumo_dispatch_counts counts{};
+  struct Row {
+    const char* call;
+    lumo_status status;
+    lumo_status expected;
+  };
+  const Row rows[] = {
+      {"lumo_set_listener(table)", lumo_set_listener(media, &table, nullptr), LUMO_ERROR_ENGINE_LOST},
+      {"lumo_set_listener(queued table)", lumo_set_listener(media, &queued, nullptr), LUMO_ERROR_ENGINE_LOST},
+      {"lumo_get_event_handle", lumo_get_event_handle(media, &handle), LUMO_ERROR_ENGINE_LOST},
+      {"lumo_dispatch_events", lumo_dispatch_events(media, 1, 0, &counts), LUMO_ERROR_ENGINE_LOST},
+      {"lumo_set_listener(NULL)", lumo_set_listener(media, nullptr, nullptr), LUMO_OK},
+      {"lumo_set_listener(NULL) again", lumo_set_listener(media, nullptr, nullptr), LUMO_OK},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(row.status, row.expected) << row.call;
+  }
+  EXPECT_EQ(counts.delivered, 0);
+}
+
 TEST(BrokerLossTest, KilledMidSessionEveryCallAnswersLostAndANewInstanceServes) {
   Host host;
   lumo_media* media = nullptr;
@@ -135,7 +163,7 @@ TEST(BrokerLossTest, KilledMidSessionEveryCallAnswersLostAndANewInstanceServes) 
   EXPECT_EQ(list, nullptr);
   char text[8] = "x";
   EXPECT_EQ(lumo_get_current_camera(media, text, sizeof text), LUMO_ERROR_ENGINE_LOST);
-  EXPECT_EQ(lumo_set_listener(media, nullptr, nullptr), LUMO_OK);
+  ExpectEveryListenerCallLost(media, table);
 
   // A new broker behind a new handle; the old handle stays lost.
   lumo_media* again = nullptr;
