@@ -105,11 +105,13 @@ void KillBroker(const BrokerProcess& process) {
   }
 }
 
-std::string EndBroker(BrokerProcess& process) {
+std::string EndBroker(BrokerProcess& process, std::chrono::milliseconds grace) {
   if (process.process == nullptr) {
     return "";
   }
-  KillBroker(process);
+  if (WaitForSingleObject(process.process, static_cast<DWORD>(grace.count())) != WAIT_OBJECT_0) {
+    KillBroker(process);
+  }
   WaitForSingleObject(process.process, INFINITE);
   DWORD code = 0;
   GetExitCodeProcess(process.process, &code);
@@ -180,13 +182,20 @@ void KillBroker(const BrokerProcess& process) {
   }
 }
 
-std::string EndBroker(BrokerProcess& process) {
+std::string EndBroker(BrokerProcess& process, std::chrono::milliseconds grace) {
   if (process.id <= 0) {
     return "";
   }
-  KillBroker(process);
   int status = 0;
-  while (waitpid(process.id, &status, 0) < 0 && errno == EINTR) {
+  const auto until = std::chrono::steady_clock::now() + grace;
+  pid_t ended = 0;
+  while ((ended = waitpid(process.id, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until) {
+    usleep(1000);
+  }
+  if (ended != process.id) {
+    KillBroker(process);
+    while (waitpid(process.id, &status, 0) < 0 && errno == EINTR) {
+    }
   }
   process.id = 0;
   if (WIFEXITED(status)) {

@@ -1,6 +1,7 @@
 // Starting the broker beside this library, and ending it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -36,8 +37,9 @@ long ProcessIdOf(const BrokerProcess& process);
 // channel close, so a read of the channel returns. Safe beside a thread that reads.
 void KillBroker(const BrokerProcess& process);
 
-// Ends the broker if it still runs, and waits for it: how it ended ("exited
-// with status 3", "was ended by signal 9"), or "" when it was ended before.
-std::string EndBroker(BrokerProcess& process);
+// Ends the broker if it still runs after `grace` (during which it may end by
+// itself), and waits for it: how it ended ("exited with status 3", "was ended
+// by signal 9"), or "" when it was ended before.
+std::string EndBroker(BrokerProcess& process, std::chrono::milliseconds grace = std::chrono::milliseconds(0));
 
 }  // namespace tessaro::lumo::remote::client

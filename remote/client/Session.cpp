@@ -22,6 +22,11 @@ std::vector<Session*>& KeptSessions() {
   return *kept;
 }
 
+// How long a broker whose channel closed may take to exit by itself, so that its
+// own exit status names the cause, before it is ended.
+constexpr std::chrono::milliseconds kExitGrace{2000};
+constexpr std::chrono::milliseconds kNoGrace{0};
+
 constexpr long long kLongestCallDeadline = 24LL * 60 * 60 * 1000;
 
 // The call deadline the environment asks for, else the default;
@@ -98,8 +103,7 @@ lumo_status Session::Start(std::string& cause) {
   lumo_status failure = LUMO_OK;
   const std::optional<Message> created = Call(failure, Operation::kCreateInstance, {});
   if (!created) {
-    const std::lock_guard<std::mutex> lock(parts_mutex_);
-    cause = loss_;
+    cause = LossDetail();
     return failure;
   }
   return created->status;
@@ -117,7 +121,7 @@ lumo_status Session::Handshake(std::string& cause) {
     return LUMO_ERROR_BROKER_START;
   }
   if (read == Channel::ReadResult::kClosed || read == Channel::ReadResult::kFailed) {
-    cause = path_ + " " + EndBroker(process_) + " before it answered the handshake";
+    cause = path_ + " " + EndBroker(process_, kExitGrace) + " before it answered the handshake";
     return LUMO_ERROR_BROKER_START;
   }
   const std::optional<Message> welcome =
@@ -188,10 +192,17 @@ lumo_status Session::Explain(lumo_status failure) const {
         "the call's texts or list exceed what the broker's channel carries: " + std::to_string(kMaxFrameBytes >> 20) +
         " MiB in all, counting " + std::to_string(kFrameBytesPerText) + " bytes more for each text");
   } else if (failure == LUMO_ERROR_ENGINE_LOST || failure == LUMO_ERROR_ENGINE_HUNG || failure == LUMO_ERROR_PROTOCOL) {
-    const std::lock_guard<std::mutex> lock(parts_mutex_);
-    capi::SetErrorDetail(loss_.empty() ? std::string(lumo_status_text(failure)) : loss_);
+    capi::SetErrorDetail(LossDetail());
   }
   return failure;
+}
+
+std::string Session::LossDetail() const {
+  // A call may see the channel ended while the thread that ended it is still
+  // ending the broker (OnLost), which then sets the detail.
+  std::unique_lock<std::mutex> lock(parts_mutex_);
+  loss_known_.wait(lock, [this] { return !loss_.empty(); });
+  return loss_;
 }
 
 void Session::Break() {
@@ -267,7 +278,9 @@ Message Session::Deliver(Message& event) {
 void Session::OnLost(std::int32_t status) {
   lost_.store(status, std::memory_order_release);
   const std::string who = "the broker (" + path_ + ", process " + std::to_string(ProcessIdOf(process_)) + ")";
-  const std::string ended = EndBroker(process_);
+  // A broker that closed the channel by itself usually exits: its own status is
+  // the cause. One that missed a deadline or broke the protocol is ended at once.
+  const std::string ended = EndBroker(process_, status == LUMO_ERROR_ENGINE_LOST ? kExitGrace : kNoGrace);
   std::string loss;
   if (status == LUMO_ERROR_ENGINE_HUNG) {
     loss = who + " did not answer a call within the deadline of " + std::to_string(deadline_.count()) +
@@ -281,6 +294,7 @@ void Session::OnLost(std::int32_t status) {
     const std::lock_guard<std::mutex> lock(parts_mutex_);
     loss_ = std::move(loss);
   }
+  loss_known_.notify_all();
   // The table hears of it on a thread of the library's own, never inside one of
   // its callbacks, so that clearing it below waits for them all.
   try {

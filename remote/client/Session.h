@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -79,6 +80,8 @@ class Session {
   // on a thread of its own, tells the table and frees the rest (Release).
   void OnLost(std::int32_t status);
   void Release();
+  // How the session was lost; waits for OnLost to know it. Only once lost.
+  std::string LossDetail() const;
   std::shared_ptr<Endpoint> EndpointOf() const;
   std::shared_ptr<capi::ListenerHolder> HolderOf() const;
   capi::ListenerHolder::Registration Registration();
@@ -93,7 +96,8 @@ class Session {
   std::shared_ptr<Endpoint> endpoint_;
   std::shared_ptr<capi::ListenerHolder> holder_ = std::make_shared<capi::ListenerHolder>();
   std::weak_ptr<RtcMediaEventListener> listener_;  // as the manager holds it
-  std::string loss_;                               // how the session was lost
+  std::string loss_;                               // how the session was lost, once it is
+  mutable std::condition_variable loss_known_;
 };
 
 }  // namespace tessaro::lumo::remote::client
