@@ -144,11 +144,14 @@ typedef int32_t lumo_status;
  * engine runs, without the host's log folder. lumo_last_error_detail names it. */
 #define LUMO_ERROR_LOG_FOLDER (-15)
 /* lumo_media_remote only: the broker did not answer a call within the instance's
- * deadline; it was ended. Pending and later calls on the handle return
- * LUMO_ERROR_ENGINE_LOST, as after any other loss. */
+ * deadline (15 s unless LUMO_BROKER_CALL_DEADLINE_MS, in milliseconds, said
+ * otherwise when the instance was opened); it was ended. Pending and later calls
+ * on the handle return LUMO_ERROR_ENGINE_LOST, as after any other loss. */
 #define LUMO_ERROR_ENGINE_HUNG (-16)
-/* lumo_media_remote only: a text or list larger than the channel carries; nothing
- * ran and the session goes on. lumo_last_error_detail gives the limit. */
+/* lumo_media_remote only: a text or list larger than the channel carries (64 MiB
+ * a call or an answer: its texts' bytes plus 32 for each text); nothing ran (for
+ * a list or a text out: nothing came back) and the session goes on.
+ * lumo_last_error_detail gives the limit. */
 #define LUMO_ERROR_TOO_LARGE (-17)
 
 /* A short English text for `status`, such as "LUMO_OK: success"; a fixed text
@@ -178,8 +181,11 @@ LUMO_C_API lumo_media* LUMO_C_CALL lumo_create_instance(void);
 /* lumo_create_instance with the reason of a failure: LUMO_OK with the handle in
  * *media, or a status with NULL there (LUMO_ERROR_NULL_ARGUMENT when media is
  * NULL). In process the only failure is LUMO_ERROR_NO_MEMORY; lumo_media_remote
- * adds LUMO_ERROR_BROKER_START and LUMO_ERROR_PROTOCOL, and after its broker was
- * lost it starts a new one and hands out a new handle. */
+ * adds LUMO_ERROR_BROKER_START and LUMO_ERROR_PROTOCOL (lumo_last_error_detail
+ * names the broker's path and the cause), LUMO_ERROR_INVALID_ARGUMENT for a
+ * LUMO_BROKER_CALL_DEADLINE_MS that is no number of milliseconds from 1 to
+ * 86400000, and after its broker was lost it starts a new one and hands out a
+ * new handle. */
 LUMO_C_API lumo_status LUMO_C_CALL lumo_open_instance(lumo_media** media);
 
 /* Clears the initialised flag so that the next lumo_init starts a new engine.
@@ -411,8 +417,10 @@ typedef struct lumo_event_table {
   uint32_t notify_message;
   /* Added after the first version. lumo_media_remote only: the broker holding the
    * engine is gone; `status` is LUMO_ERROR_ENGINE_LOST or LUMO_ERROR_PROTOCOL,
-   * which every call on the handle returns from now on. Once per handle, on a
-   * thread of the library's own. The in-process library never calls it. */
+   * which every call on the handle returns from now on, or LUMO_ERROR_ENGINE_HUNG
+   * when a call's deadline ended it (later calls return LUMO_ERROR_ENGINE_LOST).
+   * Once per handle, on a thread of the library's own. The in-process library
+   * never calls it. */
   void(LUMO_C_CALL* on_engine_lost)(void* user, lumo_status status);
 } lumo_event_table;
 #define LUMO_EVENT_TABLE_SIZE_V1 \

@@ -14,7 +14,7 @@
 
 namespace tessaro::lumo::remote {
 
-inline constexpr std::uint32_t kProtocolVersion = 1;
+inline constexpr std::uint32_t kProtocolVersion = 2;
 // A frame is a 4-byte little-endian length and that many bytes of Frame. Neither
 // side sends a longer one: a call refused so returns LUMO_ERROR_TOO_LARGE, and
 // so does an answer (a list, a text out) that would be; one received closes the
@@ -84,6 +84,7 @@ enum class Operation : std::uint16_t {
   kSimFireEvent,      // texts: name
   kBrokerProcessId,
   kSimFireEvents,  // texts: name; ints: count (fired one after another on the serving thread)
+  kSimSetHang,     // texts: operation
   kEnd
 };
 
@@ -199,6 +200,7 @@ inline constexpr OperationShape kOperationShapes[] = {
     {{0, 1}, {0, 0}},     // SimFireEvent
     kNoArguments,         // BrokerProcessId: the status is the process id
     {{1, 1}, {0, 0}},     // SimFireEvents: the status is the number delivered, or -1
+    {{0, 1}, {0, 0}},     // SimSetHang: the status is simc_set_hang's
 };
 static_assert(std::size(kOperationShapes) == static_cast<std::size_t>(Operation::kEnd));
 

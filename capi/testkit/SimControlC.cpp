@@ -109,6 +109,18 @@ int32_t simc_take_trace(char* buffer, int32_t capacity) {
 
 void simc_set_result(const char* operation, int32_t result) { simengine::SetResult(operation, result); }
 
+int32_t simc_set_hang(const char* operation) {
+  try {
+    if (operation == nullptr) {
+      return -1;
+    }
+    simengine::SetHang(operation);
+    return 0;
+  } catch (...) {
+    return -1;
+  }
+}
+
 void simc_set_list(int32_t kind, const char* const* firsts, const char* const* seconds, int32_t count) {
   std::vector<std::pair<std::string, std::string>> items;
   items.reserve(static_cast<std::size_t>(count > 0 ? count : 0));

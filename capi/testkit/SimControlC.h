@@ -36,6 +36,10 @@ SIMC_API void SIMC_CALL simc_reset(void);
  * only when it fitted into the buffer. */
 SIMC_API int32_t SIMC_CALL simc_take_trace(char* buffer, int32_t capacity);
 SIMC_API void SIMC_CALL simc_set_result(const char* operation, int32_t result);
+/* Every later call of `operation` (a name simc_set_result takes) never returns:
+ * the engine hangs, as a broker's deadline is tested with. 0, or -1 for NULL or
+ * another name (nothing changes). In process it hangs the caller. */
+SIMC_API int32_t SIMC_CALL simc_set_hang(const char* operation);
 /* The items {firsts[i], seconds[i]} of lists of that kind handed out from now on. */
 SIMC_API void SIMC_CALL simc_set_list(int32_t kind, const char* const* firsts, const char* const* seconds,
                                       int32_t count);

@@ -169,6 +169,8 @@ bool Offers(const SimControl& sim, Operation code) {
       return sim.take_trace != nullptr;
     case Operation::kSimSetResult:
       return sim.set_result != nullptr;
+    case Operation::kSimSetHang:
+      return sim.set_hang != nullptr;
     case Operation::kSimSetList:
       return sim.set_list != nullptr;
     case Operation::kSimSetListCount:
@@ -213,6 +215,8 @@ Message RunTestkit(const Message& c) {
       return TextOut(c.ints[0] != 0, Int(c, 1), sim->take_trace);
     case Operation::kSimSetResult:
       return Done([&] { sim->set_result(Data(c, 0), Int(c, 0)); });
+    case Operation::kSimSetHang:
+      return Answer(sim->set_hang(Data(c, 0)));
     case Operation::kSimSetList:
       return SetList(*sim, c);
     case Operation::kSimSetListCount:

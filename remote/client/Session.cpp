@@ -180,7 +180,12 @@ std::optional<Message> Session::Call(lumo_status& failure, Operation operation, 
 }
 
 lumo_status Session::Lost() const {
-  const std::int32_t lost = lost_.load(std::memory_order_acquire);
+  std::int32_t lost = lost_.load(std::memory_order_acquire);
+  if (lost == LUMO_OK) {
+    // Set before OnLost runs: a call may have seen it already.
+    const std::shared_ptr<Endpoint> endpoint = EndpointOf();
+    lost = endpoint != nullptr ? endpoint->LostStatus() : LUMO_OK;
+  }
   // The call that met the deadline returns LUMO_ERROR_ENGINE_HUNG; every later one
   // finds the broker ended.
   return lost == LUMO_ERROR_ENGINE_HUNG ? LUMO_ERROR_ENGINE_LOST : lost;

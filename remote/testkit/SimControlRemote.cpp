@@ -50,6 +50,8 @@ void simc_set_result(const char* operation, int32_t result) {
   Run(Operation::kSimSetResult, {result}, {Text(operation)});
 }
 
+int32_t simc_set_hang(const char* operation) { return Run(Operation::kSimSetHang, {}, {Text(operation)}); }
+
 void simc_set_list(int32_t kind, const char* const* firsts, const char* const* seconds, int32_t count) {
   std::vector<lumo_text> texts;
   texts.reserve(static_cast<std::size_t>(count > 0 ? 2 * count : 0));

@@ -10,7 +10,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -179,5 +182,83 @@ TEST(BrokerLossTest, KilledMidSessionEveryCallAnswersLostAndANewInstanceServes) 
   EXPECT_EQ(lumo_get_recording_level(media, &result), LUMO_ERROR_ENGINE_LOST);
   EXPECT_EQ(lumo_set_listener(again, nullptr, nullptr), LUMO_OK);
 }
+
+// The call deadline of sessions started from now on; NULL: the default.
+void SetCallDeadline(const char* milliseconds) {
+#if defined(_WIN32)
+  _putenv_s("LUMO_BROKER_CALL_DEADLINE_MS", milliseconds != nullptr ? milliseconds : "");
+#else
+  if (milliseconds != nullptr) {
+    setenv("LUMO_BROKER_CALL_DEADLINE_MS", milliseconds, 1);
+  } else {
+    unsetenv("LUMO_BROKER_CALL_DEADLINE_MS");
+  }
+#endif
+}
+
+// A new session, with a broker of its own started under `milliseconds`.
+lumo_media* NewSession(const char* milliseconds) {
+  lumo_media* media = nullptr;
+  EXPECT_EQ(lumo_open_instance(&media), LUMO_OK);
+  EXPECT_TRUE(KillProcess(simc_broker_process_id()));
+  std::int32_t level = 0;
+  while (lumo_get_recording_level(media, &level) == LUMO_OK) {
+  }
+  SetCallDeadline(milliseconds);
+  EXPECT_EQ(lumo_open_instance(&media), LUMO_OK);
+  SetCallDeadline(nullptr);
+  return media;
+}
+
+// How a broker comes to miss a call's deadline.
+struct Hang {
+  const char* name;
+  void (*make)(std::int32_t broker);
+};
+
+class BrokerDeadlineTest : public testing::TestWithParam<Hang> {};
+
+// A broker that misses a call's deadline is ended: that call returns
+// LUMO_ERROR_ENGINE_HUNG, every later one LUMO_ERROR_ENGINE_LOST, both with the
+// detail; on_engine_lost runs once; a new instance serves.
+TEST_P(BrokerDeadlineTest, EndsTheBrokerAndEveryLaterCallAnswersLost) {
+  lumo_media* media = NewSession("3000");
+  Host host;
+  const lumo_event_table table = Table();
+  ASSERT_EQ(lumo_set_listener(media, &table, &host), LUMO_OK);
+  ASSERT_EQ(lumo_init(media, "logs", -1, 1), LUMO_OK);
+  const std::int32_t broker = simc_broker_process_id();
+  GetParam().make(broker);
+
+  std::int32_t level = 7;
+  EXPECT_EQ(lumo_get_recording_level(media, &level), LUMO_ERROR_ENGINE_HUNG);
+  EXPECT_EQ(level, 7);
+  const std::string detail = lumo_last_error_detail();
+  std::printf("LUMO_ERROR_ENGINE_HUNG: %s\n", detail.c_str());
+  EXPECT_NE(detail.find("process " + std::to_string(broker) + ") did not answer a call within the deadline of 3000 ms"),
+            std::string::npos)
+      << detail;
+  host.heardLost.Wait();
+  EXPECT_EQ(lumo_get_recording_level(media, &level), LUMO_ERROR_ENGINE_LOST);
+  EXPECT_EQ(lumo_last_error_detail(), detail);
+  EXPECT_EQ(host.lost.load(), 1);
+  EXPECT_EQ(host.lostStatus.load(), LUMO_ERROR_ENGINE_HUNG);
+  EXPECT_EQ(lumo_set_listener(media, nullptr, nullptr), LUMO_OK);
+
+  lumo_media* again = nullptr;
+  ASSERT_EQ(lumo_open_instance(&again), LUMO_OK);
+  EXPECT_NE(simc_broker_process_id(), broker);
+  EXPECT_EQ(lumo_get_recording_level(again, &level), LUMO_OK);
+}
+
+const Hang kHangs[] = {
+#if !defined(_WIN32)
+    {"StoppedBroker", [](std::int32_t broker) { ASSERT_EQ(kill(broker, SIGSTOP), 0); }},
+#endif
+    {"EngineNeverReturns", [](std::int32_t) { ASSERT_EQ(simc_set_hang("GetRecordingDeviceLevel"), 0); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Hangs, BrokerDeadlineTest, testing::ValuesIn(kHangs),
+                         [](const testing::TestParamInfo<Hang>& row) { return std::string(row.param.name); });
 
 }  // namespace

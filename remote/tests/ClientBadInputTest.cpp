@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Case{"Missing", Broker::kMissing, "", LUMO_ERROR_BROKER_START, "no broker at "},
         Case{"NotExecutable", Broker::kNotExecutable, "", LUMO_ERROR_BROKER_START, " is not executable"},
-        Case{"OtherVersion", Broker::kFake, "other-version", LUMO_ERROR_PROTOCOL, " speaks protocol version 2"},
+        Case{"OtherVersion", Broker::kFake, "other-version", LUMO_ERROR_PROTOCOL, " speaks protocol version "},
         Case{"TruncatedWelcome", Broker::kFake, "truncated-welcome", LUMO_ERROR_PROTOCOL, "malformed, truncated"},
         Case{"OversizedWelcome", Broker::kFake, "oversized-welcome", LUMO_ERROR_PROTOCOL, "malformed, truncated"},
         Case{"EndsBeforeWelcome", Broker::kFake, "", LUMO_ERROR_BROKER_START,
