@@ -1,7 +1,7 @@
 #include "remote/client/BrokerProcess.h"
 
-#include <cstring>
 #include <string>
+#include <system_error>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -122,6 +122,13 @@ std::string EndBroker(BrokerProcess& process, std::chrono::milliseconds grace) {
 
 #else
 
+namespace {
+
+// The system's text for error number `error`.
+std::string ErrorText(int error) { return std::generic_category().message(error); }
+
+}  // namespace
+
 std::string BrokerBesideLibrary() {
   // Never a bare name: posix_spawn would take it from the working folder.
   Dl_info info{};
@@ -144,13 +151,13 @@ lumo_status StartBroker(const std::string& path, BrokerProcess& process, std::un
     return LUMO_ERROR_BROKER_START;
   }
   if (access(path.c_str(), X_OK) != 0) {
-    cause = path + " is not executable: " + std::strerror(errno);
+    cause = path + " is not executable: " + ErrorText(errno);
     return LUMO_ERROR_BROKER_START;
   }
   // Close-on-exec on both ends: only the broker's end is handed on, by dup2.
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
-    cause = std::string("the system refused a channel: ") + std::strerror(errno);
+    cause = std::string("the system refused a channel: ") + ErrorText(errno);
     return LUMO_ERROR_BROKER_START;
   }
   constexpr int kBrokerEnd = 3;
@@ -164,7 +171,7 @@ lumo_status StartBroker(const std::string& path, BrokerProcess& process, std::un
   posix_spawn_file_actions_destroy(&actions);
   close(ends[1]);
   if (failed != 0) {
-    cause = path + " could not be started: " + std::strerror(failed);
+    cause = path + " could not be started: " + ErrorText(failed);
     close(ends[0]);
     return LUMO_ERROR_BROKER_START;
   }

@@ -91,7 +91,7 @@ std::int32_t TextOut(lumo_media* media, Operation operation, char* buffer, std::
       return session.Explain(failure);
     }
     const std::string& text = answer->texts[0].bytes;
-    if (answer->status >= 0 && capacity > 0) {
+    if (answer->status >= 0 && capacity > 0 && buffer != nullptr) {
       const bool fits = answer->status < capacity;
       if (text.size() != (fits ? static_cast<std::size_t>(answer->status) : 0)) {
         session.Break();

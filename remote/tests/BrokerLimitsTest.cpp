@@ -44,6 +44,7 @@ lumo_status DeviceList(lumo_media* media, std::int32_t count) {
     names.push_back("device " + std::to_string(i));
   }
   std::vector<const char*> texts;
+  texts.reserve(names.size());
   for (const std::string& name : names) {
     texts.push_back(name.c_str());
   }

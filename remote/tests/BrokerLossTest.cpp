@@ -189,9 +189,10 @@ void SetCallDeadline(const char* milliseconds) {
   _putenv_s("LUMO_BROKER_CALL_DEADLINE_MS", milliseconds != nullptr ? milliseconds : "");
 #else
   if (milliseconds != nullptr) {
-    setenv("LUMO_BROKER_CALL_DEADLINE_MS", milliseconds, 1);
+    // Read only when a session starts, on this thread.
+    setenv("LUMO_BROKER_CALL_DEADLINE_MS", milliseconds, 1);  // NOLINT(concurrency-mt-unsafe)
   } else {
-    unsetenv("LUMO_BROKER_CALL_DEADLINE_MS");
+    unsetenv("LUMO_BROKER_CALL_DEADLINE_MS");  // NOLINT(concurrency-mt-unsafe)
   }
 #endif
 }

@@ -3,11 +3,13 @@
 // the file fake_broker_mode beside it names (see ClientBadInputTest.cpp).
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "remote/Channel.h"
@@ -75,7 +77,7 @@ int main(int argc, char** argv) {
       for (int output = 0; output <= 2; ++output) {
         close(output);
       }
-      sleep(120);
+      std::this_thread::sleep_for(std::chrono::seconds(120));
       _exit(0);
     }
     while (channel.Read(call) == Channel::ReadResult::kFrame) {
