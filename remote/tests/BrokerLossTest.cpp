@@ -9,10 +9,12 @@
 #endif
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -223,7 +225,7 @@ class BrokerDeadlineTest : public testing::TestWithParam<Hang> {};
 // LUMO_ERROR_ENGINE_HUNG, every later one LUMO_ERROR_ENGINE_LOST, both with the
 // detail; on_engine_lost runs once; a new instance serves.
 TEST_P(BrokerDeadlineTest, EndsTheBrokerAndEveryLaterCallAnswersLost) {
-  lumo_media* media = NewSession("3000");
+  lumo_media* media = NewSession("10000");
   Host host;
   const lumo_event_table table = Table();
   ASSERT_EQ(lumo_set_listener(media, &table, &host), LUMO_OK);
@@ -232,12 +234,14 @@ TEST_P(BrokerDeadlineTest, EndsTheBrokerAndEveryLaterCallAnswersLost) {
   GetParam().make(broker);
 
   std::int32_t level = 7;
-  EXPECT_EQ(lumo_get_recording_level(media, &level), LUMO_ERROR_ENGINE_HUNG);
+  // Else nothing would end the wait for on_engine_lost below.
+  ASSERT_EQ(lumo_get_recording_level(media, &level), LUMO_ERROR_ENGINE_HUNG);
   EXPECT_EQ(level, 7);
   const std::string detail = lumo_last_error_detail();
   std::printf("LUMO_ERROR_ENGINE_HUNG: %s\n", detail.c_str());
-  EXPECT_NE(detail.find("process " + std::to_string(broker) + ") did not answer a call within the deadline of 3000 ms"),
-            std::string::npos)
+  EXPECT_NE(
+      detail.find("process " + std::to_string(broker) + ") did not answer a call within the deadline of 10000 ms"),
+      std::string::npos)
       << detail;
   host.heardLost.Wait();
   EXPECT_EQ(lumo_get_recording_level(media, &level), LUMO_ERROR_ENGINE_LOST);
@@ -252,9 +256,31 @@ TEST_P(BrokerDeadlineTest, EndsTheBrokerAndEveryLaterCallAnswersLost) {
   EXPECT_EQ(lumo_get_recording_level(again, &level), LUMO_OK);
 }
 
+#if !defined(_WIN32)
+// Stops the broker, and returns once it has stopped: the signal takes effect
+// after kill() returns, and the broker may answer one more call meanwhile.
+bool Stop(std::int32_t broker) {
+  if (kill(broker, SIGSTOP) != 0) {
+    return false;
+  }
+  const std::string stat = "/proc/" + std::to_string(broker) + "/stat";
+  for (;;) {
+    std::ifstream file(stat);
+    std::string line;
+    std::getline(file, line);
+    // "pid (name) state ...": the state follows the name's closing parenthesis.
+    const std::size_t name = line.rfind(')');
+    if (name != std::string::npos && name + 2 < line.size() && line[name + 2] == 'T') {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+#endif
+
 const Hang kHangs[] = {
 #if !defined(_WIN32)
-    {"StoppedBroker", [](std::int32_t broker) { ASSERT_EQ(kill(broker, SIGSTOP), 0); }},
+    {"StoppedBroker", [](std::int32_t broker) { ASSERT_TRUE(Stop(broker)); }},
 #endif
     {"EngineNeverReturns", [](std::int32_t) { ASSERT_EQ(simc_set_hang("GetRecordingDeviceLevel"), 0); }},
 };
