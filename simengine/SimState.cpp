@@ -1,10 +1,12 @@
 #include "simengine/SimState.h"
-#include "simengine/Replay.h"
+#include "transcript/Replay.h"
 
 #include <chrono>
 #include <thread>
 
 namespace simengine::detail {
+
+using transcript::Replayed;
 
 State& TheState() {
   // Deliberately never destroyed: see the header.

@@ -83,7 +83,7 @@ lumo_status Session::Start(std::string& cause) {
   if (status != LUMO_OK) {
     return status;
   }
-  path_ = BrokerBesideLibrary();
+  path_ = BrokerPath();
   status = StartBroker(path_, process_, channel_, cause);
   if (status == LUMO_OK) {
     status = Handshake(cause);

@@ -282,7 +282,7 @@ const Hang kHangs[] = {
 #if !defined(_WIN32)
     {"StoppedBroker", [](std::int32_t broker) { ASSERT_TRUE(Stop(broker)); }},
 #endif
-    {"EngineNeverReturns", [](std::int32_t) { ASSERT_EQ(simc_set_hang("GetRecordingDeviceLevel"), 0); }},
+    {"EngineNeverReturns", [](std::int32_t) { ASSERT_EQ(simc_set_hang("GetRecordingDeviceLevel"), SIMC_OK); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Hangs, BrokerDeadlineTest, testing::ValuesIn(kHangs),
