@@ -117,8 +117,15 @@ typedef int32_t lumo_status;
  * nothing delivered. */
 #define LUMO_ERROR_BUSY (-10)
 /* lumo_media_remote only: the broker process that held the engine is gone (it
- * exited or was killed, or the engine crashed it). Pending and later calls on the
- * handle return this at once; lumo_open_instance starts a new broker. */
+ * exited or was killed, or the engine crashed it, or it was ended after a call's
+ * deadline). Pending and later calls on the handle return this at once, the
+ * listener's too: lumo_set_listener with a table, lumo_dispatch_events and
+ * lumo_get_event_handle. Only lumo_set_listener with a NULL table still works on
+ * a lost handle (LUMO_OK; once it returns no callback of the handle runs), and
+ * lumo_release_instance does nothing. The handle's channel, queue and threads
+ * are freed once the callbacks running at the loss have returned.
+ * lumo_last_error_detail names the broker and how it ended. lumo_open_instance
+ * starts a new broker. */
 #define LUMO_ERROR_ENGINE_LOST (-11)
 /* lumo_media_remote only: the broker beside the library could not be started (it
  * is missing or not executable, or the system refused a process or a channel),
@@ -137,11 +144,14 @@ typedef int32_t lumo_status;
  * engine runs, without the host's log folder. lumo_last_error_detail names it. */
 #define LUMO_ERROR_LOG_FOLDER (-15)
 /* lumo_media_remote only: the broker did not answer a call within the instance's
- * deadline; it was ended. Pending and later calls on the handle return
- * LUMO_ERROR_ENGINE_LOST, as after any other loss. */
+ * deadline (15 s unless LUMO_BROKER_CALL_DEADLINE_MS, in milliseconds, said
+ * otherwise when the instance was opened); it was ended. Pending and later calls
+ * on the handle return LUMO_ERROR_ENGINE_LOST, as after any other loss. */
 #define LUMO_ERROR_ENGINE_HUNG (-16)
-/* lumo_media_remote only: a text or list larger than the channel carries; nothing
- * ran and the session goes on. lumo_last_error_detail gives the limit. */
+/* lumo_media_remote only: a text or list larger than the channel carries (64 MiB
+ * a call or an answer: its texts' bytes plus 32 for each text); nothing ran (for
+ * a list or a text out: nothing came back) and the session goes on.
+ * lumo_last_error_detail gives the limit. */
 #define LUMO_ERROR_TOO_LARGE (-17)
 
 /* A short English text for `status`, such as "LUMO_OK: success"; a fixed text
@@ -175,8 +185,11 @@ LUMO_C_API lumo_media* LUMO_C_CALL lumo_create_instance(void);
 /* lumo_create_instance with the reason of a failure: LUMO_OK with the handle in
  * *media, or a status with NULL there (LUMO_ERROR_NULL_ARGUMENT when media is
  * NULL). In process the only failure is LUMO_ERROR_NO_MEMORY; lumo_media_remote
- * adds LUMO_ERROR_BROKER_START and LUMO_ERROR_PROTOCOL, and after its broker was
- * lost it starts a new one and hands out a new handle. */
+ * adds LUMO_ERROR_BROKER_START and LUMO_ERROR_PROTOCOL (lumo_last_error_detail
+ * names the broker's path and the cause), LUMO_ERROR_INVALID_ARGUMENT for a
+ * LUMO_BROKER_CALL_DEADLINE_MS that is no number of milliseconds from 1 to
+ * 86400000, and after its broker was lost it starts a new one and hands out a
+ * new handle. */
 LUMO_C_API lumo_status LUMO_C_CALL lumo_open_instance(lumo_media** media);
 
 /* Clears the initialised flag so that the next lumo_init starts a new engine.
@@ -412,8 +425,10 @@ typedef struct lumo_event_table {
   uint32_t notify_message;
   /* Added after the first version. lumo_media_remote only: the broker holding the
    * engine is gone; `status` is LUMO_ERROR_ENGINE_LOST or LUMO_ERROR_PROTOCOL,
-   * which every call on the handle returns from now on. Once per handle, on a
-   * thread of the library's own. The in-process library never calls it. */
+   * which every call on the handle returns from now on, or LUMO_ERROR_ENGINE_HUNG
+   * when a call's deadline ended it (later calls return LUMO_ERROR_ENGINE_LOST).
+   * Once per handle, on a thread of the library's own. The in-process library
+   * never calls it. */
   void(LUMO_C_CALL* on_engine_lost)(void* user, lumo_status status);
 } lumo_event_table;
 #define LUMO_EVENT_TABLE_SIZE_V1 \

@@ -68,7 +68,8 @@ void Endpoint::Mailbox::Push(Message message) {
   arrived_.notify_one();
 }
 
-std::optional<Message> Endpoint::Mailbox::Pop(const std::atomic<std::int32_t>& lost) {
+std::optional<Message> Endpoint::Mailbox::Pop(const std::atomic<std::int32_t>& lost,
+                                              std::chrono::milliseconds deadline) {
   if (g_spinning.fetch_add(1, std::memory_order_relaxed) < SpinningWaitersAllowed()) {
     for (int spin = kSpins; spin > 0 && count_.load(std::memory_order_acquire) == 0; --spin) {
       if (lost.load(std::memory_order_acquire) != 0) {
@@ -79,7 +80,12 @@ std::optional<Message> Endpoint::Mailbox::Pop(const std::atomic<std::int32_t>& l
   }
   g_spinning.fetch_sub(1, std::memory_order_relaxed);
   std::unique_lock<std::mutex> lock(mutex_);
-  arrived_.wait(lock, [&] { return !messages_.empty() || lost.load(std::memory_order_acquire) != 0; });
+  const auto ready = [&] { return !messages_.empty() || lost.load(std::memory_order_acquire) != 0; };
+  if (deadline == kNoDeadline) {
+    arrived_.wait(lock, ready);
+  } else {
+    arrived_.wait_for(lock, deadline, ready);
+  }
   if (messages_.empty()) {
     return std::nullopt;
   }
@@ -94,17 +100,22 @@ void Endpoint::Mailbox::Wake() {
   arrived_.notify_all();
 }
 
-Endpoint::Endpoint(Channel& channel, Side side, Handler serve, LostHandler lost)
-    : channel_(channel), side_(side), serve_(std::move(serve)), lost_handler_(std::move(lost)) {}
+Endpoint::Endpoint(std::unique_ptr<Channel> channel, Side side, Handler serve, LostHandler lost,
+                   std::chrono::milliseconds deadline)
+    : channel_(std::move(channel)),
+      side_(side),
+      deadline_(deadline),
+      serve_(std::move(serve)),
+      lost_handler_(std::move(lost)) {}
 
 void Endpoint::Start() {
   {
     const std::lock_guard<std::mutex> lock(pool_mutex_);
     reading_ = true;
   }
-  std::thread([this] {
-    Lead();
-    RunPoolThread();
+  std::thread([self = shared_from_this()] {
+    self->Lead();
+    self->RunPoolThread();
   }).detach();
 }
 
@@ -127,7 +138,7 @@ void Endpoint::RunPoolThread() {
 void Endpoint::Lead() {
   std::vector<std::uint8_t> body;
   while (LostStatus() == 0) {
-    const Channel::ReadResult result = channel_.Read(body);
+    const Channel::ReadResult result = channel_->Read(body);
     if (result != Channel::ReadResult::kFrame) {
       const bool ended = result == Channel::ReadResult::kClosed || result == Channel::ReadResult::kFailed;
       Lose(ended ? LUMO_ERROR_ENGINE_LOST : LUMO_ERROR_PROTOCOL);
@@ -174,7 +185,7 @@ void Endpoint::HandOnReading() {
     start = idle_ == 0;
   }
   if (start) {
-    std::thread([this] { RunPoolThread(); }).detach();
+    std::thread([self = shared_from_this()] { self->RunPoolThread(); }).detach();
   } else {
     pool_changed_.notify_one();
   }
@@ -192,11 +203,17 @@ void Endpoint::Serve(Conversation& conversation, Message& request) {
   answer.kind = request.kind == Kind::kCall ? Kind::kAnswer : Kind::kEventDone;
   answer.code = request.code;
   answer.conversation = conversation.id;
-  Send(answer);
+  if (Send(answer) == Sent::kTooLarge) {
+    // An answer the channel cannot carry (a list or a text out) is refused, and
+    // the peer's call returns that status.
+    Message refused = FailedAnswer(request.code, LUMO_ERROR_TOO_LARGE);
+    refused.conversation = conversation.id;
+    Send(refused);
+  }
   t_conversation = outer;
 }
 
-std::optional<Message> Endpoint::Request(Message request) {
+std::optional<Message> Endpoint::Request(Message request, std::int32_t& failure) {
   auto* current = static_cast<Conversation*>(t_conversation);
   std::optional<Conversation> own;
   if (current == nullptr || current->owner != this) {
@@ -207,12 +224,14 @@ std::optional<Message> Endpoint::Request(Message request) {
   void* const outer = std::exchange(t_conversation, current);
   std::optional<Message> answer;
   request.conversation = current->id;
+  failure = LUMO_OK;
   // After a failed write the wait ends as soon as the reading thread sees the end
   // of the stream too; so nothing returns before the loss is known.
-  if (LostStatus() == 0) {
-    Send(request);
+  if (LostStatus() == 0 && Send(request) == Sent::kTooLarge) {
+    failure = LUMO_ERROR_TOO_LARGE;
+  } else if (LostStatus() == 0) {
     const Kind expected = request.kind == Kind::kCall ? Kind::kAnswer : Kind::kEventDone;
-    while (std::optional<Message> incoming = current->mailbox.Pop(lost_)) {
+    while (std::optional<Message> incoming = current->mailbox.Pop(lost_, deadline_)) {
       if (incoming->kind == expected) {
         answer = std::move(incoming);
         break;
@@ -223,6 +242,10 @@ std::optional<Message> Endpoint::Request(Message request) {
       }
       Serve(*current, *incoming);
     }
+    if (!answer && LostStatus() == 0) {
+      failure = LUMO_ERROR_ENGINE_HUNG;
+      Lose(LUMO_ERROR_ENGINE_HUNG);
+    }
   }
   t_conversation = outer;
   if (own) {
@@ -232,10 +255,19 @@ std::optional<Message> Endpoint::Request(Message request) {
     Lose(LUMO_ERROR_PROTOCOL);
     answer.reset();
   }
+  if (!answer && failure == LUMO_OK) {
+    // Another call's deadline ended the channel: for this one the peer is lost.
+    failure = LostStatus() == LUMO_ERROR_ENGINE_HUNG ? LUMO_ERROR_ENGINE_LOST : LostStatus();
+  }
   return answer;
 }
 
-bool Endpoint::Send(Message& message) { return channel_.Write(EncodeFrame(message)); }
+Endpoint::Sent Endpoint::Send(const Message& message) {
+  if (FrameBytesBound(message) > kMaxFrameBytes) {
+    return Sent::kTooLarge;
+  }
+  return channel_->Write(EncodeFrame(message)) ? Sent::kSent : Sent::kFailed;
+}
 
 void Endpoint::Bind(Conversation& conversation) {
   const std::lock_guard<std::mutex> lock(conversations_mutex_);
@@ -252,7 +284,10 @@ void Endpoint::Lose(std::int32_t status) {
   if (!lost_.compare_exchange_strong(up, status, std::memory_order_acq_rel)) {
     return;
   }
-  channel_.Shut();
+  channel_->Shut();
+  // Before any waiter returns, so that what the handler keeps (the client's
+  // detail of the loss) is there for each of them.
+  lost_handler_(status);
   {
     const std::lock_guard<std::mutex> lock(conversations_mutex_);
     for (auto& [id, conversation] : conversations_) {
@@ -261,7 +296,6 @@ void Endpoint::Lose(std::int32_t status) {
   }
   { const std::lock_guard<std::mutex> lock(pool_mutex_); }
   pool_changed_.notify_all();
-  lost_handler_(status);
 }
 
 std::uint64_t Endpoint::NewConversationId() {

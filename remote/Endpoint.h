@@ -15,17 +15,21 @@
 // thread, and the pool grows to the number of conversations open at once.
 //
 // ENDING. The first of: the end of the stream, a read error, a message against
-// the protocol, or Close(). Then every waiter returns at once with no answer, every
-// later Request too, and the lost handler runs once, on the thread that saw it.
+// the protocol, a request whose answer did not begin within the deadline, or
+// Close(). Then every waiter returns at once with no answer, every later Request
+// too, and the lost handler runs once, on the thread that saw it.
 //
-// An Endpoint is never destroyed while its channel lives: its threads hold it.
+// An Endpoint lives in a shared_ptr, and owns its channel: its threads hold it, so
+// the channel closes as soon as the last of them has left an ended Endpoint.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -35,24 +39,32 @@
 
 namespace tessaro::lumo::remote {
 
-class Endpoint {
+class Endpoint : public std::enable_shared_from_this<Endpoint> {
  public:
   enum class Side { kClient, kBroker };
   // Serves one request of the peer and returns its answer (kind, code and
   // conversation are set by the endpoint). Must not throw.
   using Handler = std::function<Message(Message& request)>;
-  // Told once how the channel ended: LUMO_ERROR_ENGINE_LOST or LUMO_ERROR_PROTOCOL.
+  // Told once how the channel ended: LUMO_ERROR_ENGINE_LOST, LUMO_ERROR_PROTOCOL
+  // or LUMO_ERROR_ENGINE_HUNG (a request's deadline passed).
   using LostHandler = std::function<void(std::int32_t status)>;
+  // No deadline: a request waits as long as the channel lives.
+  static constexpr std::chrono::milliseconds kNoDeadline{0};
 
-  Endpoint(Channel& channel, Side side, Handler serve, LostHandler lost);
+  // Every Request waits at most `deadline` for each message of its conversation
+  // (serving the peer's requests in between does not count).
+  Endpoint(std::unique_ptr<Channel> channel, Side side, Handler serve, LostHandler lost,
+           std::chrono::milliseconds deadline = kNoDeadline);
   Endpoint(const Endpoint&) = delete;
   Endpoint& operator=(const Endpoint&) = delete;
 
-  // Starts the pool's first thread, which reads.
+  // Starts the pool's first thread, which reads. The Endpoint is in a shared_ptr.
   void Start();
-  // Sends `request` and waits for its answer; nothing once the channel ended
-  // (LostStatus() then says how).
-  std::optional<Message> Request(Message request);
+  // Sends `request` and waits for its answer. Nothing when no answer came, and
+  // `failure` says why: LUMO_ERROR_TOO_LARGE (its frame exceeds kMaxFrameBytes;
+  // nothing was sent and the channel lives on), LUMO_ERROR_ENGINE_HUNG (the
+  // deadline passed; the channel ended), or how the channel ended.
+  std::optional<Message> Request(Message request, std::int32_t& failure);
   // 0 while the channel is up, else how it ended.
   std::int32_t LostStatus() const { return lost_.load(std::memory_order_acquire); }
   // Ends the channel as `status`.
@@ -62,8 +74,9 @@ class Endpoint {
   class Mailbox {
    public:
     void Push(Message message);
-    // The next message, or nothing once `lost` is set and none is left.
-    std::optional<Message> Pop(const std::atomic<std::int32_t>& lost);
+    // The next message; nothing once `lost` is set and none is left, or when
+    // none came within `deadline` (unless it is kNoDeadline).
+    std::optional<Message> Pop(const std::atomic<std::int32_t>& lost, std::chrono::milliseconds deadline);
     void Wake();
 
    private:
@@ -88,15 +101,17 @@ class Endpoint {
   bool Deliver(Message& message);
   void HandOnReading();
   void Serve(Conversation& conversation, Message& request);
-  bool Send(Message& message);
+  enum class Sent { kSent, kTooLarge, kFailed };
+  Sent Send(const Message& message);
   void Bind(Conversation& conversation);
   void Unbind(const Conversation& conversation);
   void Lose(std::int32_t status);
   std::uint64_t NewConversationId();
   bool OpenedByPeer(std::uint64_t id) const;
 
-  Channel& channel_;
+  const std::unique_ptr<Channel> channel_;
   const Side side_;
+  const std::chrono::milliseconds deadline_;
   const Handler serve_;
   const LostHandler lost_handler_;
   std::atomic<std::int32_t> lost_{0};

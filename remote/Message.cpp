@@ -8,7 +8,8 @@
 namespace tessaro::lumo::remote {
 namespace {
 
-constexpr std::size_t kMaxTablesPerFrame = 1U << 20;
+// A Text table for every kFrameBytesPerText bytes at most, and the frame's own.
+constexpr std::size_t kMaxTablesPerFrame = kMaxFrameBytes / kFrameBytesPerText + 1;
 
 // A text's bytes agree with the length it came with.
 bool Consistent(const TextArgument& text) {
@@ -71,6 +72,27 @@ TextArgument TextArgument::FromCaller(const char* data, std::int32_t length) {
     argument.bytes.assign(data, static_cast<std::size_t>(length));
   }
   return argument;
+}
+
+Message FailedAnswer(std::uint16_t code, std::int32_t status) {
+  Message answer;
+  answer.kind = Kind::kAnswer;
+  answer.code = code;
+  answer.status = status;
+  const Shape shape = code < std::size(kOperationShapes) ? kOperationShapes[code].answer : Shape{0, 0};
+  answer.ints.assign(shape.ints == kAny ? 0 : shape.ints, 0);
+  answer.texts.assign(shape.texts == kAny ? 0 : shape.texts, TextArgument::Of(""));
+  return answer;
+}
+
+std::size_t FrameBytesBound(const Message& message) {
+  // The frame's fields and vectors take under 128 bytes; each text its bytes
+  // rounded up, its table and its offset.
+  std::size_t bytes = 128 + 8 * message.ints.size();
+  for (const TextArgument& text : message.texts) {
+    bytes += text.bytes.size() + kFrameBytesPerText;
+  }
+  return bytes;
 }
 
 std::vector<std::uint8_t> EncodeFrame(const Message& message) {

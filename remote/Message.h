@@ -43,6 +43,14 @@ struct Message {
 // Calls and Events wait for an answer; Answers and EventDones end them.
 inline bool IsRequest(Kind kind) { return kind == Kind::kCall || kind == Kind::kEvent; }
 
+// The answer to operation `code` that carries only `status`: zeros and empty
+// texts where its shape wants them, and no list.
+Message FailedAnswer(std::uint16_t code, std::int32_t status);
+
+// An upper bound of the encoded size of `message`, before encoding it: above
+// kMaxFrameBytes, the message is not encoded (FlatBuffers stops at 2 GiB).
+std::size_t FrameBytesBound(const Message& message);
+
 // The whole frame: length prefix, then the encoded message.
 std::vector<std::uint8_t> EncodeFrame(const Message& message);
 

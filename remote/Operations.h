@@ -14,10 +14,15 @@
 
 namespace tessaro::lumo::remote {
 
-inline constexpr std::uint32_t kProtocolVersion = 1;
-// A frame is a 4-byte little-endian length and that many bytes of Frame; longer
-// frames close the channel.
-inline constexpr std::uint32_t kMaxFrameBytes = 8U << 20;
+inline constexpr std::uint32_t kProtocolVersion = 2;
+// A frame is a 4-byte little-endian length and that many bytes of Frame. Neither
+// side sends a longer one: a call refused so returns LUMO_ERROR_TOO_LARGE, and
+// so does an answer (a list, a text out) that would be; one received closes the
+// channel. 64 MiB: a message carries its texts' bytes, at most
+// kFrameBytesPerText more for each text, and 8 bytes for each int.
+inline constexpr std::uint32_t kFramePrefixBytes = 4;
+inline constexpr std::uint32_t kMaxFrameBytes = 64U << 20;
+inline constexpr std::uint32_t kFrameBytesPerText = 32;
 // A count of ints or texts that stands for "as many as the message says".
 inline constexpr std::uint8_t kAny = 0xFF;
 
@@ -79,6 +84,7 @@ enum class Operation : std::uint16_t {
   kSimFireEvent,      // texts: name
   kBrokerProcessId,
   kSimFireEvents,  // texts: name; ints: count (fired one after another on the serving thread)
+  kSimSetHang,     // texts: operation
   kEnd
 };
 
@@ -194,6 +200,7 @@ inline constexpr OperationShape kOperationShapes[] = {
     {{0, 1}, {0, 0}},     // SimFireEvent
     kNoArguments,         // BrokerProcessId: the status is the process id
     {{1, 1}, {0, 0}},     // SimFireEvents: the status is the number delivered, or -1
+    {{0, 1}, {0, 0}},     // SimSetHang: the status is simc_set_hang's
 };
 static_assert(std::size(kOperationShapes) == static_cast<std::size_t>(Operation::kEnd));
 

@@ -110,12 +110,22 @@ std::vector<std::string> TakeTrace() {
   return taken;
 }
 
-void SetResult(const std::string& operation, int result) {
+// Throws std::invalid_argument unless `operation` answers a configurable result.
+void CheckResultOperation(const char* function, const std::string& operation) {
   if (std::find(std::begin(kResultOperations), std::end(kResultOperations), operation) == std::end(kResultOperations)) {
-    throw std::invalid_argument("simengine::SetResult: no engine operation named \"" + operation +
+    throw std::invalid_argument(std::string("simengine::") + function + ": no engine operation named \"" + operation +
                                 "\" answers a configurable result");
   }
+}
+
+void SetResult(const std::string& operation, int result) {
+  CheckResultOperation("SetResult", operation);
   Configure([&](State& state) { state.results[operation] = result; });
+}
+
+void SetHang(const std::string& operation) {
+  CheckResultOperation("SetHang", operation);
+  Configure([&](State& state) { state.hangs = operation; });
 }
 
 void SetList(ListKind kind, std::vector<std::pair<std::string, std::string>> items) {

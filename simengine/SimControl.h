@@ -61,6 +61,13 @@ ORVO_RTC_API std::vector<std::string> TakeTrace();
 // answer SetListCount sets) throws std::invalid_argument and changes nothing.
 ORVO_RTC_API void SetResult(const std::string& operation, int result);
 
+// Every later call of the named operation (a name SetResult takes) never
+// returns: its thread blocks for good inside the stand-in, holding the
+// stand-in's lock, as a hung engine does. For a broker's deadline, where the
+// broker is ended; in process it hangs the caller. Throws std::invalid_argument
+// for another name, as SetResult does.
+ORVO_RTC_API void SetHang(const std::string& operation);
+
 // The items of the lists handed out from now on; each item is {first, second}.
 ORVO_RTC_API void SetList(ListKind kind, std::vector<std::pair<std::string, std::string>> items);
 // Makes the list's GetCount() answer `count` instead of the number of items

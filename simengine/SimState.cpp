@@ -1,6 +1,9 @@
 #include "simengine/SimState.h"
 #include "transcript/Replay.h"
 
+#include <chrono>
+#include <thread>
+
 namespace simengine::detail {
 
 using transcript::Replayed;
@@ -20,6 +23,7 @@ void State::ForgetLocked() {
   trace.clear();
   listenerBase.clear();
   results.clear();
+  hangs.clear();
   lists = {};
   nullCreate = false;
   nullDeviceManager = {};
@@ -38,6 +42,9 @@ void SimObject::RecordLocked(State& state, std::string_view operation, std::stri
                              std::string_view outcome) {
   std::string call = name_ + "." + std::string(operation) + "(" + std::string(arguments) + ")";
   state.trace.push_back(call + std::string(outcome));
+  while (!state.hangs.empty() && operation == state.hangs) {
+    std::this_thread::sleep_for(std::chrono::hours(1));
+  }
   if (released_) {
     state.trace.push_back("!! " + call + " after Release()");
   }

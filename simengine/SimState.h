@@ -72,6 +72,7 @@ struct State {
   // What the listener base ran (simengine/ListenerBase.h), apart from the trace.
   std::vector<std::string> listenerBase;
   std::map<std::string, int, std::less<>> results;
+  std::string hangs;  // the operation that never returns (SetHang), or none
   std::array<ListConfig, 4> lists;
   bool nullCreate = false;
   std::array<bool, 2> nullDeviceManager{};

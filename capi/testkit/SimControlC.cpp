@@ -47,6 +47,23 @@ int32_t Done(Operation&& operation) noexcept {
   });
 }
 
+// Runs `configure` for the engine operation named `operation`: SIMC_ERROR_UNKNOWN
+// for a name that is none.
+template <typename Configure>
+int32_t ForOperation(const char* operation, Configure&& configure) noexcept {
+  if (operation == nullptr) {
+    return SIMC_ERROR_NULL_ARGUMENT;
+  }
+  return Guarded([&] {
+    try {
+      configure();
+    } catch (const std::invalid_argument&) {
+      return int32_t{SIMC_ERROR_UNKNOWN};
+    }
+    return int32_t{SIMC_OK};
+  });
+}
+
 // The C interface's text-out rule, the buffer checked first.
 int32_t Write(const std::string& text, char* buffer, int32_t capacity) {
   if (const int32_t status = CheckBuffer(buffer, capacity); status != SIMC_OK) {
@@ -170,17 +187,11 @@ int32_t simc_take_trace(char* buffer, int32_t capacity) {
 }
 
 int32_t simc_set_result(const char* operation, int32_t result) {
-  if (operation == nullptr) {
-    return SIMC_ERROR_NULL_ARGUMENT;
-  }
-  return Guarded([&] {
-    try {
-      simengine::SetResult(operation, result);
-    } catch (const std::invalid_argument&) {
-      return int32_t{SIMC_ERROR_UNKNOWN};  // no engine operation of that name
-    }
-    return int32_t{SIMC_OK};
-  });
+  return ForOperation(operation, [&] { simengine::SetResult(operation, result); });
+}
+
+int32_t simc_set_hang(const char* operation) {
+  return ForOperation(operation, [&] { simengine::SetHang(operation); });
 }
 
 int32_t simc_set_list(int32_t kind, const char* const* firsts, const char* const* seconds, int32_t count) {

@@ -58,6 +58,11 @@ SIMC_API int32_t SIMC_CALL simc_take_trace(char* buffer, int32_t capacity);
 /* The result of every later call of the named engine operation (one answering an
  * int, e.g. "BeginPreview"); SIMC_ERROR_UNKNOWN for any other name. */
 SIMC_API int32_t SIMC_CALL simc_set_result(const char* operation, int32_t result);
+/* Every later call of `operation` (a name simc_set_result takes) never returns:
+ * the engine hangs, as a broker's deadline is tested with. SIMC_ERROR_NULL_ARGUMENT
+ * for NULL, SIMC_ERROR_UNKNOWN for another name (nothing changes). In process it
+ * hangs the caller. */
+SIMC_API int32_t SIMC_CALL simc_set_hang(const char* operation);
 /* The items {firsts[i], seconds[i]} of lists of that kind handed out from now on;
  * count 0 (arrays may be NULL) for none. */
 SIMC_API int32_t SIMC_CALL simc_set_list(int32_t kind, const char* const* firsts, const char* const* seconds,

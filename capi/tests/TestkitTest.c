@@ -22,6 +22,9 @@ static int32_t misspelt_result(void) { return simc_set_result("BeginPreveiw", 1)
 static int32_t count_result(void) { return simc_set_result("GetCount", 1); }
 static int32_t null_result(void) { return simc_set_result(NULL, 1); }
 static int32_t known_result(void) { return simc_set_result("BeginPreview", 1); }
+static int32_t misspelt_hang(void) { return simc_set_hang("BeginPreveiw"); }
+static int32_t count_hang(void) { return simc_set_hang("GetCount"); }
+static int32_t null_hang(void) { return simc_set_hang(NULL); }
 static int32_t list_kind_above(void) { return simc_set_list(SIMC_SCREEN_SOURCES + 1, kOne, kOne, 1); }
 static int32_t list_kind_below(void) { return simc_set_list(-1, kOne, kOne, 1); }
 static int32_t list_negative_count(void) { return simc_set_list(SIMC_CAMERA, kOne, kOne, -1); }
@@ -57,6 +60,9 @@ static const control_call kCalls[] = {
     {"SetResultOfGetCount", count_result, SIMC_ERROR_UNKNOWN},
     {"SetResultNullName", null_result, SIMC_ERROR_NULL_ARGUMENT},
     {"SetResultKnown", known_result, SIMC_OK},
+    {"SetHangMisspelt", misspelt_hang, SIMC_ERROR_UNKNOWN},
+    {"SetHangOfGetCount", count_hang, SIMC_ERROR_UNKNOWN},
+    {"SetHangNullName", null_hang, SIMC_ERROR_NULL_ARGUMENT},
     {"SetListKindAbove", list_kind_above, SIMC_ERROR_INVALID_ARGUMENT},
     {"SetListKindBelow", list_kind_below, SIMC_ERROR_INVALID_ARGUMENT},
     {"SetListNegativeCount", list_negative_count, SIMC_ERROR_INVALID_ARGUMENT},

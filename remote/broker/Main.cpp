@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "remote/Channel.h"
@@ -95,7 +96,7 @@ int main(int argc, char** argv) {
 #if !defined(_WIN32)
   signal(SIGPIPE, SIG_IGN);
 #endif
-  const std::unique_ptr<Channel> channel = InheritedChannel(argc, argv);
+  std::unique_ptr<Channel> channel = InheritedChannel(argc, argv);
   if (channel == nullptr) {
     return Refuse();
   }
@@ -104,10 +105,11 @@ int main(int argc, char** argv) {
   }
   // The end of the channel ends the process at once: the engine's threads may be
   // anywhere, and nobody is left to serve.
-  static Endpoint endpoint(*channel, Endpoint::Side::kBroker, tessaro::lumo::remote::broker::RunOperation,
-                           [](std::int32_t) { std::_Exit(0); });
-  tessaro::lumo::remote::broker::StreamEventsTo(endpoint);
-  endpoint.Start();
+  static const std::shared_ptr<Endpoint> endpoint =
+      std::make_shared<Endpoint>(std::move(channel), Endpoint::Side::kBroker,
+                                 tessaro::lumo::remote::broker::RunOperation, [](std::int32_t) { std::_Exit(0); });
+  tessaro::lumo::remote::broker::StreamEventsTo(*endpoint);
+  endpoint->Start();
 #if defined(_WIN32)
   Sleep(INFINITE);
 #else

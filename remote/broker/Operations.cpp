@@ -18,8 +18,8 @@
 namespace tessaro::lumo::remote::broker {
 namespace {
 
-// The most a text out may take; a host's larger capacity is served up to this.
-constexpr std::int32_t kMaxTextOut = static_cast<std::int32_t>(kMaxFrameBytes / 2);
+// The most a text out may take, with its NUL: what an answer carries beside it.
+constexpr std::int32_t kMaxTextOut = static_cast<std::int32_t>(kMaxFrameBytes - 256);
 
 lumo_media* g_media = nullptr;  // the manager, once CreateInstance has run
 Endpoint* g_events = nullptr;   // where events go
@@ -57,7 +57,9 @@ Message WithTextResult(const Message& call, TextResultOperation operation) {
 
 // A text out with the host's capacity (`given`: its buffer was not NULL), so
 // that the library's rule (and the test kit's clearing of its trace) sees the
-// same sizes as in process.
+// same sizes as in process; a capacity above kMaxTextOut is served up to that.
+// A text that would fit the host's buffer but not the channel is refused with
+// LUMO_ERROR_TOO_LARGE, never cut nor emptied.
 template <typename Getter>
 Message TextOut(bool given, std::int32_t capacity, Getter&& getter) {
   std::string buffer;
@@ -68,8 +70,9 @@ Message TextOut(bool given, std::int32_t capacity, Getter&& getter) {
     buffer.resize(static_cast<std::size_t>(std::min(capacity, kMaxTextOut)));
     length = getter(buffer.data(), static_cast<std::int32_t>(buffer.size()));
   }
-  Message answer = Answer(length);
   const bool fitted = length >= 0 && static_cast<std::size_t>(length) < buffer.size();
+  const bool refused = !fitted && given && length >= 0 && length < capacity;
+  Message answer = Answer(refused ? LUMO_ERROR_TOO_LARGE : length);
   answer.texts.push_back(TextArgument::Of(fitted ? buffer.substr(0, static_cast<std::size_t>(length)) : ""));
   return answer;
 }
@@ -165,6 +168,8 @@ bool Offers(const SimControl& sim, Operation code) {
       return sim.take_trace != nullptr;
     case Operation::kSimSetResult:
       return sim.set_result != nullptr;
+    case Operation::kSimSetHang:
+      return sim.set_hang != nullptr;
     case Operation::kSimSetList:
       return sim.set_list != nullptr;
     case Operation::kSimSetListCount:
@@ -209,6 +214,8 @@ Message RunTestkit(const Message& c) {
       return TextOut(c.ints[0] != 0, Int(c, 1), sim->take_trace);
     case Operation::kSimSetResult:
       return Answer(sim->set_result(Data(c, 0), Int(c, 0)));
+    case Operation::kSimSetHang:
+      return Answer(sim->set_hang(Data(c, 0)));
     case Operation::kSimSetList:
       return SetList(*sim, c);
     case Operation::kSimSetListCount:
@@ -361,7 +368,8 @@ void Stream(Event event, std::vector<std::int64_t> ints, std::vector<TextArgumen
   message.code = static_cast<std::uint16_t>(event);
   message.ints = std::move(ints);
   message.texts = std::move(texts);
-  g_events->Request(std::move(message));
+  std::int32_t failure = LUMO_OK;
+  g_events->Request(std::move(message), failure);
 }
 
 TextArgument T(const char* text, std::int32_t length) {
@@ -463,11 +471,7 @@ Message RunOperation(Message& call) noexcept {
     }
     return answer;
   } catch (const std::bad_alloc&) {
-    Message answer = Answer(LUMO_ERROR_NO_MEMORY);
-    const OperationShape shape = kOperationShapes[call.code];
-    answer.ints.assign(shape.answer.ints == kAny ? 0 : shape.answer.ints, 0);
-    answer.texts.assign(shape.answer.texts == kAny ? 0 : shape.answer.texts, TextArgument{});
-    return answer;
+    return FailedAnswer(call.code, LUMO_ERROR_NO_MEMORY);
   }
 }
 

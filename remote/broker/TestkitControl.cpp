@@ -62,6 +62,7 @@ const SimControl* LoadSimControl() {
   resolve("simc_reset", control.reset);
   resolve("simc_take_trace", control.take_trace);
   resolve("simc_set_result", control.set_result);
+  resolve("simc_set_hang", control.set_hang);
   resolve("simc_set_list", control.set_list);
   resolve("simc_set_list_count", control.set_list_count);
   resolve("simc_set_null_list", control.set_null_list);

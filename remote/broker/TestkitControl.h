@@ -12,6 +12,7 @@ struct SimControl {
   void (*reset)();
   std::int32_t (*take_trace)(char*, std::int32_t);
   std::int32_t (*set_result)(const char*, std::int32_t);
+  std::int32_t (*set_hang)(const char*);
   std::int32_t (*set_list)(std::int32_t, const char* const*, const char* const*, std::int32_t);
   std::int32_t (*set_list_count)(std::int32_t, std::int32_t);
   std::int32_t (*set_null_list)(std::int32_t, std::int32_t);

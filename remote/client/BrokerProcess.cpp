@@ -1,6 +1,7 @@
 #include "remote/client/BrokerProcess.h"
 
 #include <string>
+#include <system_error>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -31,16 +32,29 @@ std::string BrokerBesideLibrary() {
   return path.substr(0, path.find_last_of("\\/") + 1) + "lumo_media_broker.exe";
 }
 
-lumo_status StartBroker(const std::string& path, BrokerProcess& process, std::unique_ptr<Channel>& channel) {
+// "<what> failed (system error N)".
+std::string SystemError(const char* what) {
+  return std::string(what) + " failed (system error " + std::to_string(GetLastError()) + ")";
+}
+
+lumo_status StartBroker(const std::string& path, BrokerProcess& process, std::unique_ptr<Channel>& channel,
+                        std::string& cause) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    cause = "no broker at " + path;
+    return LUMO_ERROR_BROKER_START;
+  }
   // Two anonymous pipes. Only the broker's ends become inheritable, just before
   // the broker starts, and only they are handed to it (an explicit handle list);
   // the client's ends never are, so the broker reads the end of its channel
   // once the client's process is gone.
   HANDLE toBrokerRead = nullptr, toBrokerWrite = nullptr, fromBrokerRead = nullptr, fromBrokerWrite = nullptr;
   if (!CreatePipe(&toBrokerRead, &toBrokerWrite, nullptr, 0)) {
+    cause = SystemError("CreatePipe");
     return LUMO_ERROR_BROKER_START;
   }
   if (!CreatePipe(&fromBrokerRead, &fromBrokerWrite, nullptr, 0)) {
+    cause = SystemError("CreatePipe");
     CloseHandle(toBrokerRead);
     CloseHandle(toBrokerWrite);
     return LUMO_ERROR_BROKER_START;
@@ -48,8 +62,8 @@ lumo_status StartBroker(const std::string& path, BrokerProcess& process, std::un
   HANDLE handed[2] = {toBrokerRead, fromBrokerWrite};
   SIZE_T size = 0;
   InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
-  std::string attributes(size, '\0');
-  auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
+  std::string attributeList(size, '\0');
+  auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributeList.data());
   bool started =
       SetHandleInformation(toBrokerRead, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT) &&
       SetHandleInformation(fromBrokerWrite, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT) &&
@@ -70,6 +84,7 @@ lumo_status StartBroker(const std::string& path, BrokerProcess& process, std::un
   CloseHandle(toBrokerRead);
   CloseHandle(fromBrokerWrite);
   if (!started) {
+    cause = path + " could not be started: " + SystemError("CreateProcess");
     CloseHandle(toBrokerWrite);
     CloseHandle(fromBrokerRead);
     return LUMO_ERROR_BROKER_START;
@@ -80,22 +95,39 @@ lumo_status StartBroker(const std::string& path, BrokerProcess& process, std::un
   return LUMO_OK;
 }
 
+long ProcessIdOf(const BrokerProcess& process) {
+  return process.process != nullptr ? static_cast<long>(GetProcessId(process.process)) : 0;
+}
+
 void KillBroker(const BrokerProcess& process) {
   if (process.process != nullptr) {
     TerminateProcess(process.process, 1);
   }
 }
 
-void EndBroker(BrokerProcess& process) {
-  if (process.process != nullptr) {
-    KillBroker(process);
-    WaitForSingleObject(process.process, INFINITE);
-    CloseHandle(process.process);
-    process.process = nullptr;
+std::string EndBroker(BrokerProcess& process, std::chrono::milliseconds grace) {
+  if (process.process == nullptr) {
+    return "";
   }
+  if (WaitForSingleObject(process.process, static_cast<DWORD>(grace.count())) != WAIT_OBJECT_0) {
+    KillBroker(process);
+  }
+  WaitForSingleObject(process.process, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(process.process, &code);
+  CloseHandle(process.process);
+  process.process = nullptr;
+  return "exited with status " + std::to_string(code);
 }
 
 #else
+
+namespace {
+
+// The system's text for error number `error`.
+std::string ErrorText(int error) { return std::generic_category().message(error); }
+
+}  // namespace
 
 std::string BrokerBesideLibrary() {
   // Never a bare name: posix_spawn would take it from the working folder.
@@ -108,13 +140,24 @@ std::string BrokerBesideLibrary() {
   return slash == std::string::npos ? std::string() : library.substr(0, slash + 1) + "lumo_media_broker";
 }
 
-lumo_status StartBroker(const std::string& path, BrokerProcess& process, std::unique_ptr<Channel>& channel) {
+lumo_status StartBroker(const std::string& path, BrokerProcess& process, std::unique_ptr<Channel>& channel,
+                        std::string& cause) {
+  if (path.empty()) {
+    cause = "the folder of lumo_media_remote, where the broker is, is unknown";
+    return LUMO_ERROR_BROKER_START;
+  }
+  if (access(path.c_str(), F_OK) != 0) {
+    cause = "no broker at " + path;
+    return LUMO_ERROR_BROKER_START;
+  }
   if (access(path.c_str(), X_OK) != 0) {
+    cause = path + " is not executable: " + ErrorText(errno);
     return LUMO_ERROR_BROKER_START;
   }
   // Close-on-exec on both ends: only the broker's end is handed on, by dup2.
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+    cause = std::string("the system refused a channel: ") + ErrorText(errno);
     return LUMO_ERROR_BROKER_START;
   }
   constexpr int kBrokerEnd = 3;
@@ -128,6 +171,7 @@ lumo_status StartBroker(const std::string& path, BrokerProcess& process, std::un
   posix_spawn_file_actions_destroy(&actions);
   close(ends[1]);
   if (failed != 0) {
+    cause = path + " could not be started: " + ErrorText(failed);
     close(ends[0]);
     return LUMO_ERROR_BROKER_START;
   }
@@ -136,6 +180,8 @@ lumo_status StartBroker(const std::string& path, BrokerProcess& process, std::un
   return LUMO_OK;
 }
 
+long ProcessIdOf(const BrokerProcess& process) { return process.id; }
+
 void KillBroker(const BrokerProcess& process) {
   if (process.id > 0) {
     // Still a child of ours until waited for, so the id cannot name another process.
@@ -143,13 +189,26 @@ void KillBroker(const BrokerProcess& process) {
   }
 }
 
-void EndBroker(BrokerProcess& process) {
-  if (process.id > 0) {
-    KillBroker(process);
-    while (waitpid(process.id, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    process.id = 0;
+std::string EndBroker(BrokerProcess& process, std::chrono::milliseconds grace) {
+  if (process.id <= 0) {
+    return "";
   }
+  int status = 0;
+  const auto until = std::chrono::steady_clock::now() + grace;
+  pid_t ended = 0;
+  while ((ended = waitpid(process.id, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until) {
+    usleep(1000);
+  }
+  if (ended != process.id) {
+    KillBroker(process);
+    while (waitpid(process.id, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  process.id = 0;
+  if (WIFEXITED(status)) {
+    return "exited with status " + std::to_string(WEXITSTATUS(status));
+  }
+  return "was ended by signal " + std::to_string(WTERMSIG(status));
 }
 
 #endif

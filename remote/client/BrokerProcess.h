@@ -1,6 +1,7 @@
 // Starting the broker beside this library, and ending it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,14 +30,21 @@ std::string BrokerPath();
 
 // Starts `path` with the other end of a new private channel, which only the
 // broker inherits. LUMO_ERROR_BROKER_START when the file is missing or not
-// executable, or the system refused the channel or the process.
-lumo_status StartBroker(const std::string& path, BrokerProcess& process, std::unique_ptr<Channel>& channel);
+// executable, or the system refused the channel or the process; `cause` then
+// says which, naming the path.
+lumo_status StartBroker(const std::string& path, BrokerProcess& process, std::unique_ptr<Channel>& channel,
+                        std::string& cause);
+
+// Its process id, 0 once ended.
+long ProcessIdOf(const BrokerProcess& process);
 
 // Ends the broker if it still runs, without waiting for it: its ends of the
 // channel close, so a read of the channel returns. Safe beside a thread that reads.
 void KillBroker(const BrokerProcess& process);
 
-// Ends the broker if it still runs, and waits for it.
-void EndBroker(BrokerProcess& process);
+// Ends the broker if it still runs after `grace` (during which it may end by
+// itself), and waits for it: how it ended ("exited with status 3", "was ended
+// by signal 9"), or "" when it was ended before.
+std::string EndBroker(BrokerProcess& process, std::chrono::milliseconds grace = std::chrono::milliseconds(0));
 
 }  // namespace tessaro::lumo::remote::client

@@ -39,7 +39,7 @@ lumo_status WithSession(lumo_media* media, Run&& run) noexcept {
   }
   Session& session = *SessionOf(media);
   if (const lumo_status lost = session.Lost(); lost != LUMO_OK) {
-    return lost;
+    return session.Explain(lost);
   }
   try {
     return run(session);
@@ -52,14 +52,15 @@ lumo_status WithSession(lumo_media* media, Run&& run) noexcept {
 lumo_status Forward(lumo_media* media, Operation operation, std::vector<std::int64_t> ints,
                     std::vector<TextArgument> texts = {}, std::int32_t* result = nullptr) noexcept {
   return WithSession(media, [&](Session& session) {
-    const std::optional<Message> answer = session.Call(operation, std::move(ints), std::move(texts));
+    lumo_status failure = LUMO_OK;
+    const std::optional<Message> answer = session.Call(failure, operation, std::move(ints), std::move(texts));
     if (!answer) {
-      return session.Lost();
+      return session.Explain(failure);
     }
     if (result != nullptr && !answer->ints.empty()) {
       *result = static_cast<std::int32_t>(answer->ints[0]);
     }
-    return answer->status;
+    return session.Explain(answer->status);
   });
 }
 
@@ -75,27 +76,30 @@ lumo_status ForwardText(lumo_media* media, Operation operation, const char* data
 }
 
 // A text getter: the host's buffer checked here, as in process before the engine
-// is asked; the broker sees the same capacity.
+// is asked; the broker sees the same capacity. The text must agree with the
+// length it comes with: all of it where it fits, else the empty text.
 std::int32_t TextOut(lumo_media* media, Operation operation, char* buffer, std::int32_t capacity) noexcept {
   const lumo_status checked = tessaro::lumo::capi::CheckBuffer(buffer, capacity);
   if (checked != LUMO_OK) {
     return checked;
   }
   return WithSession(media, [&](Session& session) -> std::int32_t {
-    const std::optional<Message> answer = session.Call(operation, {buffer != nullptr ? 1 : 0, capacity});
+    lumo_status failure = LUMO_OK;
+    const std::optional<Message> answer = session.Call(failure, operation, {buffer != nullptr ? 1 : 0, capacity});
     if (!answer) {
-      return session.Lost();
+      return session.Explain(failure);
     }
     const std::string& text = answer->texts[0].bytes;
-    if (answer->status >= 0 && capacity > 0) {
-      if (text.size() >= static_cast<std::size_t>(capacity)) {
+    if (answer->status >= 0 && capacity > 0 && buffer != nullptr) {
+      const bool fits = answer->status < capacity;
+      if (text.size() != (fits ? static_cast<std::size_t>(answer->status) : 0)) {
         session.Break();
-        return LUMO_ERROR_PROTOCOL;
+        return session.Explain(LUMO_ERROR_PROTOCOL);
       }
       text.copy(buffer, text.size());
       buffer[text.size()] = '\0';
     }
-    return answer->status;
+    return answer->status < 0 ? session.Explain(answer->status) : answer->status;
   });
 }
 
@@ -109,14 +113,15 @@ lumo_status ListOut(lumo_media* media, Operation operation, lumo_list** list,
   return WithSession(media, [&](Session& session) {
     std::vector<std::int64_t> ints{1};
     ints.insert(ints.end(), more.begin(), more.end());
-    const std::optional<Message> answer = session.Call(operation, std::move(ints));
+    lumo_status failure = LUMO_OK;
+    const std::optional<Message> answer = session.Call(failure, operation, std::move(ints));
     if (!answer) {
-      return session.Lost();
+      return session.Explain(failure);
     }
     if (answer->ints[0] != 0) {
       if (answer->texts.size() % 2 != 0) {
         session.Break();
-        return LUMO_ERROR_PROTOCOL;
+        return session.Explain(LUMO_ERROR_PROTOCOL);
       }
       std::vector<ListEntry> entries;
       for (std::size_t i = 0; i < answer->texts.size(); i += 2) {
@@ -124,7 +129,7 @@ lumo_status ListOut(lumo_media* media, Operation operation, lumo_list** list,
       }
       *list = tessaro::lumo::capi::MakeList(entries);
     }
-    return answer->status;
+    return session.Explain(answer->status);
   });
 }
 
@@ -360,7 +365,7 @@ lumo_status lumo_dispatch_events(lumo_media* media, int32_t max_events, int32_t 
     return tessaro::lumo::capi::NullHandle();
   }
   try {
-    return tessaro::lumo::capi::DispatchEvents(SessionOf(media)->Holder(), max_events, timeout_ms, counts);
+    return SessionOf(media)->DispatchEvents(max_events, timeout_ms, counts);
   } catch (...) {
     return tessaro::lumo::capi::CurrentExceptionFailure();
   }
@@ -370,7 +375,11 @@ lumo_status lumo_get_event_handle(lumo_media* media, lumo_event_handle* handle) 
   if (media == nullptr) {
     return tessaro::lumo::capi::NullHandle();
   }
-  return tessaro::lumo::capi::GetEventHandle(SessionOf(media)->Holder(), handle);
+  try {
+    return SessionOf(media)->GetEventHandle(handle);
+  } catch (...) {
+    return tessaro::lumo::capi::CurrentExceptionFailure();
+  }
 }
 
 }  // extern "C"

@@ -27,8 +27,9 @@ extern "C" int32_t lumo_remote_testkit_call(uint16_t code, const int64_t* ints, 
     for (int32_t i = 0; i < text_count; ++i) {
       arguments.push_back(TextArgument::FromCaller(texts[i].data, texts[i].length));
     }
+    lumo_status failure = LUMO_OK;
     const std::optional<Message> answer =
-        session->Call(static_cast<Operation>(code), std::vector<int64_t>(ints, ints + int_count), arguments);
+        session->Call(failure, static_cast<Operation>(code), std::vector<int64_t>(ints, ints + int_count), arguments);
     if (!answer) {
       return -1;
     }

@@ -51,6 +51,8 @@ int32_t simc_set_result(const char* operation, int32_t result) {
   return Run(Operation::kSimSetResult, {result}, {Text(operation)});
 }
 
+int32_t simc_set_hang(const char* operation) { return Run(Operation::kSimSetHang, {}, {Text(operation)}); }
+
 int32_t simc_set_list(int32_t kind, const char* const* firsts, const char* const* seconds, int32_t count) {
   if (count < 0) {
     return SIMC_ERROR_INVALID_ARGUMENT;

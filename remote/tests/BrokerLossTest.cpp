@@ -9,8 +9,13 @@
 #endif
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -76,6 +81,34 @@ lumo_event_table Table() {
   return table;
 }
 
+// The listener's calls on a lost handle: each answers LUMO_ERROR_ENGINE_LOST but
+// clearing the table, which the host may still do (before freeing its user pointer).
+void ExpectEveryListenerCallLost(lumo_media* media, const lumo_event_table& table) {
+  lumo_event_table queued = table;
+  queued.delivery = LUMO_DELIVERY_QUEUED;
+  queued.queue_events = LUMO_QUEUE_EVENTS_DEFAULT;
+  queued.queue_bytes = LUMO_QUEUE_BYTES_DEFAULT;
+  lumo_event_handle handle{};
+  lumo_dispatch_counts counts{};
+  struct Row {
+    const char* call;
+    lumo_status status;
+    lumo_status expected;
+  };
+  const Row rows[] = {
+      {"lumo_set_listener(table)", lumo_set_listener(media, &table, nullptr), LUMO_ERROR_ENGINE_LOST},
+      {"lumo_set_listener(queued table)", lumo_set_listener(media, &queued, nullptr), LUMO_ERROR_ENGINE_LOST},
+      {"lumo_get_event_handle", lumo_get_event_handle(media, &handle), LUMO_ERROR_ENGINE_LOST},
+      {"lumo_dispatch_events", lumo_dispatch_events(media, 1, 0, &counts), LUMO_ERROR_ENGINE_LOST},
+      {"lumo_set_listener(NULL)", lumo_set_listener(media, nullptr, nullptr), LUMO_OK},
+      {"lumo_set_listener(NULL) again", lumo_set_listener(media, nullptr, nullptr), LUMO_OK},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(row.status, row.expected) << row.call;
+  }
+  EXPECT_EQ(counts.delivered, 0);
+}
+
 TEST(BrokerLossTest, KilledMidSessionEveryCallAnswersLostAndANewInstanceServes) {
   Host host;
   lumo_media* media = nullptr;
@@ -135,7 +168,7 @@ TEST(BrokerLossTest, KilledMidSessionEveryCallAnswersLostAndANewInstanceServes) 
   EXPECT_EQ(list, nullptr);
   char text[8] = "x";
   EXPECT_EQ(lumo_get_current_camera(media, text, sizeof text), LUMO_ERROR_ENGINE_LOST);
-  EXPECT_EQ(lumo_set_listener(media, nullptr, nullptr), LUMO_OK);
+  ExpectEveryListenerCallLost(media, table);
 
   // A new broker behind a new handle; the old handle stays lost.
   lumo_media* again = nullptr;
@@ -151,5 +184,108 @@ TEST(BrokerLossTest, KilledMidSessionEveryCallAnswersLostAndANewInstanceServes) 
   EXPECT_EQ(lumo_get_recording_level(media, &result), LUMO_ERROR_ENGINE_LOST);
   EXPECT_EQ(lumo_set_listener(again, nullptr, nullptr), LUMO_OK);
 }
+
+// The call deadline of sessions started from now on; NULL: the default.
+void SetCallDeadline(const char* milliseconds) {
+#if defined(_WIN32)
+  _putenv_s("LUMO_BROKER_CALL_DEADLINE_MS", milliseconds != nullptr ? milliseconds : "");
+#else
+  if (milliseconds != nullptr) {
+    // Read only when a session starts, on this thread.
+    setenv("LUMO_BROKER_CALL_DEADLINE_MS", milliseconds, 1);  // NOLINT(concurrency-mt-unsafe)
+  } else {
+    unsetenv("LUMO_BROKER_CALL_DEADLINE_MS");  // NOLINT(concurrency-mt-unsafe)
+  }
+#endif
+}
+
+// A new session, with a broker of its own started under `milliseconds`.
+lumo_media* NewSession(const char* milliseconds) {
+  lumo_media* media = nullptr;
+  EXPECT_EQ(lumo_open_instance(&media), LUMO_OK);
+  EXPECT_TRUE(KillProcess(simc_broker_process_id()));
+  std::int32_t level = 0;
+  while (lumo_get_recording_level(media, &level) == LUMO_OK) {
+  }
+  SetCallDeadline(milliseconds);
+  EXPECT_EQ(lumo_open_instance(&media), LUMO_OK);
+  SetCallDeadline(nullptr);
+  return media;
+}
+
+// How a broker comes to miss a call's deadline.
+struct Hang {
+  const char* name;
+  void (*make)(std::int32_t broker);
+};
+
+class BrokerDeadlineTest : public testing::TestWithParam<Hang> {};
+
+// A broker that misses a call's deadline is ended: that call returns
+// LUMO_ERROR_ENGINE_HUNG, every later one LUMO_ERROR_ENGINE_LOST, both with the
+// detail; on_engine_lost runs once; a new instance serves.
+TEST_P(BrokerDeadlineTest, EndsTheBrokerAndEveryLaterCallAnswersLost) {
+  lumo_media* media = NewSession("10000");
+  Host host;
+  const lumo_event_table table = Table();
+  ASSERT_EQ(lumo_set_listener(media, &table, &host), LUMO_OK);
+  ASSERT_EQ(lumo_init(media, "logs", -1, 1), LUMO_OK);
+  const std::int32_t broker = simc_broker_process_id();
+  GetParam().make(broker);
+
+  std::int32_t level = 7;
+  // Else nothing would end the wait for on_engine_lost below.
+  ASSERT_EQ(lumo_get_recording_level(media, &level), LUMO_ERROR_ENGINE_HUNG);
+  EXPECT_EQ(level, 7);
+  const std::string detail = lumo_last_error_detail();
+  std::printf("LUMO_ERROR_ENGINE_HUNG: %s\n", detail.c_str());
+  EXPECT_NE(
+      detail.find("process " + std::to_string(broker) + ") did not answer a call within the deadline of 10000 ms"),
+      std::string::npos)
+      << detail;
+  host.heardLost.Wait();
+  EXPECT_EQ(lumo_get_recording_level(media, &level), LUMO_ERROR_ENGINE_LOST);
+  EXPECT_EQ(lumo_last_error_detail(), detail);
+  EXPECT_EQ(host.lost.load(), 1);
+  EXPECT_EQ(host.lostStatus.load(), LUMO_ERROR_ENGINE_HUNG);
+  EXPECT_EQ(lumo_set_listener(media, nullptr, nullptr), LUMO_OK);
+
+  lumo_media* again = nullptr;
+  ASSERT_EQ(lumo_open_instance(&again), LUMO_OK);
+  EXPECT_NE(simc_broker_process_id(), broker);
+  EXPECT_EQ(lumo_get_recording_level(again, &level), LUMO_OK);
+}
+
+#if !defined(_WIN32)
+// Stops the broker, and returns once it has stopped: the signal takes effect
+// after kill() returns, and the broker may answer one more call meanwhile.
+bool Stop(std::int32_t broker) {
+  if (kill(broker, SIGSTOP) != 0) {
+    return false;
+  }
+  const std::string stat = "/proc/" + std::to_string(broker) + "/stat";
+  for (;;) {
+    std::ifstream file(stat);
+    std::string line;
+    std::getline(file, line);
+    // "pid (name) state ...": the state follows the name's closing parenthesis.
+    const std::size_t name = line.rfind(')');
+    if (name != std::string::npos && name + 2 < line.size() && line[name + 2] == 'T') {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+#endif
+
+const Hang kHangs[] = {
+#if !defined(_WIN32)
+    {"StoppedBroker", [](std::int32_t broker) { ASSERT_TRUE(Stop(broker)); }},
+#endif
+    {"EngineNeverReturns", [](std::int32_t) { ASSERT_EQ(simc_set_hang("GetRecordingDeviceLevel"), SIMC_OK); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Hangs, BrokerDeadlineTest, testing::ValuesIn(kHangs),
+                         [](const testing::TestParamInfo<Hang>& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -10,11 +10,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -224,6 +226,41 @@ TEST(BrokerProcessTest, AnotherProcessCannotAttach) {
   EXPECT_EQ(lumo_open_instance(&again), LUMO_OK);
   EXPECT_EQ(again, media);
   EXPECT_EQ(simc_broker_process_id(), broker);
+}
+
+// Entries of a folder of /proc/self: descriptors or threads.
+std::size_t Entries(const char* folder) {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) {
+    ++count;
+  }
+  return count;
+}
+
+// A lost session keeps neither its channel, nor its queue's descriptor, nor a
+// thread: after many brokers killed, the client holds what it held with one.
+TEST(BrokerProcessTest, ALostSessionFreesItsDescriptorsAndThreads) {
+  lumo_media* media = nullptr;
+  ASSERT_EQ(lumo_open_instance(&media), LUMO_OK);
+  const std::size_t descriptors = Entries("/proc/self/fd");
+  const std::size_t threads = Entries("/proc/self/task");
+  for (int cycle = 0; cycle < 50; ++cycle) {
+    ASSERT_EQ(lumo_open_instance(&media), LUMO_OK);
+    ASSERT_EQ(kill(simc_broker_process_id(), SIGKILL), 0);
+    std::int32_t level = 0;
+    while (lumo_get_recording_level(media, &level) == LUMO_OK) {
+    }
+    lumo_release_instance(media);
+  }
+  ASSERT_EQ(lumo_open_instance(&media), LUMO_OK);
+  // The last threads of each lost session leave on their own; a hang guard only.
+  const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while ((Entries("/proc/self/fd") > descriptors || Entries("/proc/self/task") > threads) &&
+         std::chrono::steady_clock::now() < guard) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_LE(Entries("/proc/self/fd"), descriptors);
+  EXPECT_LE(Entries("/proc/self/task"), threads);
 }
 
 }  // namespace

@@ -5,9 +5,15 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +30,36 @@ struct Case {
   Broker broker;
   const char* fakeMode;  // what the fake does (remote/tests/FakeBroker.cpp)
   lumo_status expected;
+  const char* detail;  // what lumo_last_error_detail says, after the broker's path
 };
+
+// The handshake's own bound is 10 s; this only guards against a hang.
+constexpr auto kHangGuard = std::chrono::seconds(60);
+
+// open(&media) on a thread of its own, ending the test process should it hang.
+lumo_status OpenWithinGuard(lumo_status (*open)(lumo_media**), lumo_media*& media, std::string& detail,
+                            const char* (*lastDetail)()) {
+  std::mutex mutex;
+  std::condition_variable returned;
+  bool done = false;
+  lumo_status status = LUMO_OK;
+  std::thread opening([&] {
+    const lumo_status opened = open(&media);
+    const std::lock_guard<std::mutex> lock(mutex);
+    status = opened;
+    detail = lastDetail();
+    done = true;
+    returned.notify_one();
+  });
+  std::unique_lock<std::mutex> lock(mutex);
+  if (!returned.wait_for(lock, kHangGuard, [&] { return done; })) {
+    std::fprintf(stderr, "lumo_open_instance did not return within %d s\n", static_cast<int>(kHangGuard.count()));
+    std::_Exit(1);
+  }
+  lock.unlock();
+  opening.join();
+  return status;
+}
 
 std::string RemoteLibrary() {
   Dl_info info{};
@@ -53,15 +88,22 @@ TEST_P(ClientBadInputTest, OpeningGivesItsStatusAndNoHandle) {
   ASSERT_NE(loaded, nullptr) << dlerror();
   using Open = lumo_status (*)(lumo_media**);
   using Text = const char* (*)(lumo_status);
+  using Detail = const char* (*)();
   const auto open = reinterpret_cast<Open>(dlsym(loaded, "lumo_open_instance"));
   const auto text = reinterpret_cast<Text>(dlsym(loaded, "lumo_status_text"));
+  const auto lastDetail = reinterpret_cast<Detail>(dlsym(loaded, "lumo_last_error_detail"));
   ASSERT_NE(open, nullptr);
+  ASSERT_NE(lastDetail, nullptr);
   // Not NULL before, so that the test sees the function clear it.
   static int notAHandle;
   lumo_media* media = reinterpret_cast<lumo_media*>(&notAHandle);
-  const lumo_status status = open(&media);
+  std::string detail;
+  const lumo_status status = OpenWithinGuard(open, media, detail, lastDetail);
+  std::printf("%s: %s\n", text(status), detail.c_str());
   EXPECT_EQ(status, row.expected) << text(status);
   EXPECT_EQ(media, nullptr);
+  EXPECT_NE(detail.find(row.detail), std::string::npos) << detail;
+  EXPECT_NE(detail.find(broker.string()), std::string::npos) << detail;
   // A second try fails the same way, at once.
   EXPECT_EQ(open(&media), row.expected);
   dlclose(loaded);
@@ -70,18 +112,26 @@ TEST_P(ClientBadInputTest, OpeningGivesItsStatusAndNoHandle) {
 
 INSTANTIATE_TEST_SUITE_P(
     Brokers, ClientBadInputTest,
-    testing::Values(Case{"Missing", Broker::kMissing, "", LUMO_ERROR_BROKER_START},
-                    Case{"NotExecutable", Broker::kNotExecutable, "", LUMO_ERROR_BROKER_START},
-                    Case{"OtherVersion", Broker::kFake, "other-version", LUMO_ERROR_PROTOCOL},
-                    Case{"TruncatedWelcome", Broker::kFake, "truncated-welcome", LUMO_ERROR_PROTOCOL},
-                    Case{"OversizedWelcome", Broker::kFake, "oversized-welcome", LUMO_ERROR_PROTOCOL},
-                    Case{"EndsBeforeWelcome", Broker::kFake, "", LUMO_ERROR_BROKER_START},
-                    // Comes back once the client's bounded wait for the Welcome ends.
-                    Case{"NeverAnswers", Broker::kFake, "silent", LUMO_ERROR_BROKER_START},
-                    Case{"MalformedAnswer", Broker::kFake, "malformed-answer", LUMO_ERROR_PROTOCOL},
-                    Case{"OversizedAnswer", Broker::kFake, "oversized-answer", LUMO_ERROR_PROTOCOL},
-                    Case{"TruncatedAnswer", Broker::kFake, "truncated-answer", LUMO_ERROR_PROTOCOL},
-                    Case{"EndsAfterWelcome", Broker::kFake, "exit-after-welcome", LUMO_ERROR_ENGINE_LOST}),
+    testing::Values(
+        Case{"Missing", Broker::kMissing, "", LUMO_ERROR_BROKER_START, "no broker at "},
+        Case{"NotExecutable", Broker::kNotExecutable, "", LUMO_ERROR_BROKER_START, " is not executable"},
+        Case{"OtherVersion", Broker::kFake, "other-version", LUMO_ERROR_PROTOCOL, " speaks protocol version "},
+        Case{"TruncatedWelcome", Broker::kFake, "truncated-welcome", LUMO_ERROR_PROTOCOL, "malformed, truncated"},
+        Case{"OversizedWelcome", Broker::kFake, "oversized-welcome", LUMO_ERROR_PROTOCOL, "malformed, truncated"},
+        Case{"EndsBeforeWelcome", Broker::kFake, "", LUMO_ERROR_BROKER_START,
+             " exited with status 0 before it answered the handshake"},
+        Case{"ExitsWithStatus3", Broker::kFake, "exit-3", LUMO_ERROR_BROKER_START,
+             " exited with status 3 before it answered the handshake"},
+        // Comes back once the client's bounded wait for the Welcome ends.
+        Case{"NeverAnswers", Broker::kFake, "silent", LUMO_ERROR_BROKER_START,
+             " did not answer the handshake within 10 s; it was ended"},
+        // The same while a child of the broker still holds the channel.
+        Case{"ChildKeepsTheChannel", Broker::kFake, "child-keeps-channel", LUMO_ERROR_BROKER_START,
+             " did not answer the handshake within 10 s; it was ended"},
+        Case{"MalformedAnswer", Broker::kFake, "malformed-answer", LUMO_ERROR_PROTOCOL, "against the protocol"},
+        Case{"OversizedAnswer", Broker::kFake, "oversized-answer", LUMO_ERROR_PROTOCOL, "against the protocol"},
+        Case{"TruncatedAnswer", Broker::kFake, "truncated-answer", LUMO_ERROR_PROTOCOL, "against the protocol"},
+        Case{"EndsAfterWelcome", Broker::kFake, "exit-after-welcome", LUMO_ERROR_ENGINE_LOST, " exited with status 0"}),
     [](const testing::TestParamInfo<Case>& row) { return std::string(row.param.name); });
 
 }  // namespace

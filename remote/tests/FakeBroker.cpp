@@ -3,11 +3,13 @@
 // the file fake_broker_mode beside it names (see ClientBadInputTest.cpp).
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "remote/Channel.h"
@@ -64,6 +66,22 @@ int main(int argc, char** argv) {
     WriteBytes(channel, {0x40, 0x00, 0x00, 0x00, 1, 2, 3});
   } else if (how == "exit-after-welcome") {
     Welcome(channel, kProtocolVersion);
+  } else if (how == "exit-3") {
+    channel.Read(call);
+    return 3;
+  } else if (how == "child-keeps-channel") {
+    // A child that inherits the channel and outlives this process by far; this
+    // one takes the Hello and never answers.
+    if (fork() == 0) {
+      // Not the test's output, which its runner reads until every writer is gone.
+      for (int output = 0; output <= 2; ++output) {
+        close(output);
+      }
+      std::this_thread::sleep_for(std::chrono::seconds(120));
+      _exit(0);
+    }
+    while (channel.Read(call) == Channel::ReadResult::kFrame) {
+    }
   } else if (how == "silent") {
     // Takes the Hello and never answers: waits until the channel ends (the client
     // ends this process, or exits).
