@@ -47,6 +47,11 @@ void SetResult(const std::string& operation, int result) {
                                       operation, result);
 }
 
+void SetHang(const std::string& operation) {
+  Pass<void, const std::string&>("_ZN9simengine7SetHangERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE",
+                                 operation);
+}
+
 void SetList(ListKind kind, Items items) {
   Pass<void, ListKind, Items>(
       "_ZN9simengine7SetListENS_8ListKindESt6vectorISt4pairINSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEES8_"
