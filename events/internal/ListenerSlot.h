@@ -52,7 +52,9 @@
 //  | Lock: the record's mark (Mark())       | Set: SeeMarks(), then the scan (Marks())      |
 //  |   either the reader sees the switch, or the writer sees the mark: never neither.      |
 //  |   Shared records: the claim's CAS and seq_cst loads. Thread records: a plain store   |
-//  |   and the writer's membarrier, or an exchange where membarrier is refused.            |
+//  |   and AsymmetricLightBarrier() in Mark(), AsymmetricHeavyBarrier() in SeeMarks()      |
+//  |   (AsymmetricBarrier.h); an exchange where the heavy barrier is refused. A heavy      |
+//  |   barrier that fails makes SeeMarks() false: that Set() frees nothing.                |
 //  | Set: publish, active_.exchange         | Lock: first load of active_ (acquire): the    |
 //  |                                        |   reference written before publication        |
 //  | Lock: record cleared (release)         | Set: the scan's load seeing it free: the      |
