@@ -167,6 +167,10 @@ class BasicListenerSlot {
   // SINKS). The caller must not reach any slot before the Borrowed goes.
   [[gnu::always_inline]] Borrowed Borrow() const noexcept;
 
+  // True when no listener is set: a hint that the event may be dropped at once,
+  // as Borrow() would drop it had it looked at the same instant.
+  bool Vacant() const noexcept { return active_.load(std::memory_order_relaxed) == nullptr; }
+
  private:
   // Stands in for readers preempted inside Lock() (tests/events/ListenerSlotTest.cpp).
   friend struct ListenerSlotTestPeer;
