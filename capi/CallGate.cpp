@@ -1,5 +1,7 @@
 #include "capi/CallGate.h"
 
+#include <pthread.h>
+
 #include <chrono>
 
 namespace tessaro::lumo::capi {
@@ -21,29 +23,50 @@ using thread_passages::records;
 // The record of threads that found none: never noted in, so never written.
 constinit ThreadPassages noRecord{.depth = ThreadPassages::kDepth};
 
-// Gives the thread's record back when the thread exits.
-struct RecordReturn {
-  RecordReturn() = default;
-  RecordReturn(const RecordReturn&) = delete;
-  RecordReturn& operator=(const RecordReturn&) = delete;
-  ~RecordReturn() {
-    if (current != nullptr && current != &noRecord) {
-      current->fenced.store(false, std::memory_order_relaxed);
-      // Release: a writer that sees the next owner sees `fenced` cleared.
-      current->owned.store(false, std::memory_order_release);
+// Gives a thread's record back when the thread exits: a pthread key's
+// destructor, which gets the record as its value. (A thread_local's destructor
+// cannot be used: with mingw's emulated TLS it may run after the thread's
+// thread-local storage is gone.)
+void GiveBack(void* value) noexcept {
+  auto* const record = static_cast<ThreadPassages*>(value);
+  record->fenced.store(false, std::memory_order_relaxed);
+  // Release: a writer that sees the next owner sees `fenced` cleared.
+  record->owned.store(false, std::memory_order_release);
+  current = &noRecord;  // any later passage of the exiting thread goes by the count
+}
+
+class ReturnKey {
+ public:
+  ReturnKey() noexcept : made_(pthread_key_create(&key_, GiveBack) == 0) {}
+  ReturnKey(const ReturnKey&) = delete;
+  ReturnKey& operator=(const ReturnKey&) = delete;
+  // Runs when the library is unloaded: no thread may call into it afterwards.
+  ~ReturnKey() {
+    if (made_) {
+      pthread_key_delete(key_);
     }
-    current = &noRecord;
   }
+  // Without a key the record is never given back: the thread's exit then leaves
+  // one record fewer for later threads, which stays correct.
+  void GiveBackAtExit(ThreadPassages& record) noexcept {
+    if (made_) {
+      pthread_setspecific(key_, &record);
+    }
+  }
+
+ private:
+  pthread_key_t key_{};
+  bool made_;
 };
 
 // A free record, now this thread's, or noRecord.
 ThreadPassages& ClaimRecord() noexcept {
-  static thread_local RecordReturn giveBack;
-  static_cast<void>(giveBack);
+  static ReturnKey returnKey;
   for (ThreadPassages& record : records) {
     bool expected = false;
     if (!record.owned.load(std::memory_order_relaxed) &&
         record.owned.compare_exchange_strong(expected, true, std::memory_order_acq_rel)) {
+      returnKey.GiveBackAtExit(record);
       return record;
     }
   }

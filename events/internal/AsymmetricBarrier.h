@@ -13,6 +13,10 @@
 // Where the heavy barrier runs:
 //   Linux: membarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED), registered once per
 //          process.
+//   Windows: FlushProcessWriteBuffers. Under wine, where that call does
+//          nothing, a change of a locked page's protection (a TLB shootdown
+//          on every processor running the process's threads); wine is known by
+//          ntdll's wine_get_version.
 //   elsewhere: none; AsymmetricHeavyBarrierWorks() is false, and the readers
 //          must fence themselves.
 // The heavy barrier may fail even where it worked before (a refused call): its
