@@ -16,6 +16,7 @@
 
 #include "capi/CallGate.h"
 #include "capi/TableListener.h"
+#include "events/internal/SinkProvider.h"
 #include "tests/support/Gate.h"
 #include "tests/support/ManagerFixture.h"
 
@@ -153,6 +154,23 @@ TEST(ListenerHolderTest, ASecondCallerFromOutsideWaitsForATableReplacedFromInsid
   EXPECT_TRUE(first.SawCallbackReturned());
   EXPECT_TRUE(second.SawCallbackReturned());
   scenario.holder.Replace(scenario.manager, nullptr);
+}
+
+// A queued table's registration names a sink, which the manager calls without
+// taking an owning reference per event; the sink queues for the table.
+TEST(ListenerHolderTest, AQueuedTableIsRegisteredWithASinkThatQueuesForIt) {
+  ListenerHolder holder;
+  std::shared_ptr<RtcMediaEventListener> registered;
+  const auto keep = [&registered](const std::shared_ptr<RtcMediaEventListener>& listener) { registered = listener; };
+  auto table = std::make_shared<TableListener>(TableWithValueEvent(nullptr), nullptr);
+  holder.Replace(keep, table, internal::EventQueue::Storage(internal::QueueCapacity{4, 64}));
+  const auto* provider = dynamic_cast<const internal::SinkProvider*>(registered.get());
+  ASSERT_NE(provider, nullptr) << "every event would take an owning reference of the registration";
+  const std::shared_ptr<RtcMediaEventListener> sink = provider->Sink();
+  ASSERT_NE(sink, nullptr);
+  sink->OnValueEvent(7);
+  EXPECT_EQ(holder.Queue().Held().first, 1U) << "the sink's event was not queued for the table";
+  holder.Replace(keep, nullptr);
 }
 
 // How a passage gets through its gate: noted in its thread's record, or by the
