@@ -33,10 +33,15 @@
 #                          <dll>.debug beside them): the same host sessions under wine, then the
 #                          installed DLLs' sizes and imports, and that none carries debug sections
 #                          (preset win32-msabi-release)
-#   ./dev.sh install PREFIX [testkit] [--preset NAME]
+#   ./dev.sh install PREFIX [testkit] [--preset NAME] [--with-32-bit-broker]
 #                          build Release without tests or demo (preset install) and install the
 #                          product into PREFIX; with testkit, the stand-in engine's test kit too;
-#                          --preset win32-msabi-release installs the Windows DLLs to ship instead
+#                          --preset win32-msabi-release installs the Windows DLLs to ship instead,
+#                          the broker and both of its clients among them, the 64-bit one in
+#                          bin/x64/ (preset install-win64-client);
+#                          --with-32-bit-broker (x86_64 Linux) installs the 32-bit build (preset
+#                          install-linux32) into PREFIX/lib32 too, and leaves the 64-bit broker
+#                          out: the 64-bit client in PREFIX/lib starts the 32-bit broker
 #   ./dev.sh package       the ordinary CMake build and install without presets, a production host
 #                          and the example host against that install, find_package's refusals, C,
 #                          dlopen and Python hosts from the install with its test kit, brokered
@@ -51,7 +56,8 @@
 #                          0 differences; then a copy with one command changed, named by its line;
 #                          the Microsoft-ABI tap's bad inputs (vendor DLL missing or incomplete, an
 #                          unwritable transcript folder) under wine; the demo recorded through the
-#                          g++ tap built as a win32 DLL under wine (preset win32) and replayed
+#                          g++ tap built as a win32 DLL under wine (preset win32) and replayed;
+#                          each transcript also converted by lumo-trace and its trace checked
 #   ./dev.sh test-c-hosts  the C interface's hosts: the Python ctypes session, the Python asyncio and
 #                          C poll() hosts of queued delivery (preset dev), then
 #                          lumo-c-host built with clang-cl for the Microsoft ABI, under wine on the
@@ -79,8 +85,9 @@ set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
-# flatc and the FlatBuffers runtime headers: the broker's messages (remote/Frame.fbs).
-BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev flatbuffers-compiler libflatbuffers-dev)
+# flatc and the FlatBuffers runtime headers: the broker's messages (remote/Frame.fbs);
+# nlohmann-json3-dev: lumo-trace's JSON.
+BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev flatbuffers-compiler libflatbuffers-dev nlohmann-json3-dev)
 FORMAT_PACKAGES=(clang-format)
 LINUX32_PACKAGES=(g++-multilib googletest)
 WIN32_PACKAGES=(g++-mingw-w64-i686-posix wine wine32 googletest)
@@ -246,7 +253,7 @@ SMALL_PRESETS=(dev linux32 win32)
 # GoogleTest filter first, or else the case names for the C suites' runner
 # (capi/tests/Check.c; none: every case).
 SMALL_SUITES=(
-  "tests lumo_events_tests --gtest_filter=ListenerRaceTest.*:*NeverLostTest.*:ListenerSlot*:ListenerLifeTest.SetListenerFromTwoHostThreads*:QueuedDeliveryTest.*:*QueuedStressTest.*:ThreadReaderRecordsTest.*:AsymmetricBarrierTest.*"
+  "tests lumo_events_tests --gtest_filter=ListenerRaceTest.*:*NeverLostTest.*:ListenerSlot*:ListenerLifeTest.SetListenerFromTwoHostThreads*:QueuedDeliveryTest.*:*QueuedStressTest.*:ThreadReaderRecordsTest.*:AsymmetricBarrierTest.*:*QueuedReplacementTest.*:*QueuedDropInHandlerTest.*"
   "tests lumo_stress_tests --gtest_filter=*EventStressTest.*"
   "tests lumo_entry_tests --gtest_filter=EntryTest.ConcurrentFirstCallsAllReceiveTheOneManager"
   "tests lumo_simengine_tests --gtest_filter=Behaviour*:ControlTest.BehaviourAnswersEnterChannelFromAnEngineThread"
@@ -428,7 +435,7 @@ test_broker_64_32() {
   cmake --build --preset dev
   rm -rf "$MIXED_BROKER_DIR"
   mkdir -p "$MIXED_BROKER_DIR"
-  cp -a "$DEV_BUILD_DIR"/remote/liblumo_media_remote.so "$DEV_BUILD_DIR"/remote/liblumo_sim_control_remote.so \
+  cp -a "$DEV_BUILD_DIR"/remote/liblumo_media_remote.so* "$DEV_BUILD_DIR"/remote/liblumo_sim_control_remote.so* \
     "$LINUX32_BUILD_DIR"/remote/lumo_media_broker "$LINUX32_BUILD_DIR"/capi/liblumo_media_c.so* \
     "$LINUX32_BUILD_DIR"/liblumo_media.so* "$LINUX32_BUILD_DIR"/libOrvoRTCSdk.so \
     "$LINUX32_BUILD_DIR"/remote/liblumo_sim_control.so "$MIXED_BROKER_DIR"/
@@ -489,7 +496,54 @@ test_broker_wine() {
   # hosts ran through the same broker.
   "${WIN32_RUNNER[@]:0:4}" ctest --test-dir "$WIN32_BUILD_DIR" --output-on-failure --timeout 300 \
     -R '^remote\.' -E '^remote\.(Events|ListenerRule)$'
+  check_windows_brokered_install
   msabi_broker_session
+}
+
+# The Windows install of both builds into one prefix: the 32-bit broker and client
+# beside lumo_media.dll in bin/, the 64-bit client in bin/x64/. With the stand-in
+# and its control put beside lumo_media.dll, where a host ships the vendor's
+# engine, the C host's session runs as a 64-bit host in a folder of its own
+# through bin/x64/'s client, which starts bin/lumo_media_broker.exe; without that
+# broker the session fails. Runs in test_broker_wine's prefix.
+check_windows_brokered_install() {
+  local prefix file kind host log
+  prefix=$(mktemp -d)
+  install_build "$WIN32_BUILD_DIR" "$prefix" testkit >/dev/null
+  install_build build/win64-client "$prefix" testkit >/dev/null
+  echo "dev.sh: test-broker-wine: the Windows install with both clients:" && (cd "$prefix" && find bin -type f | sort)
+  for file in bin/lumo_media.dll:PE32 bin/lumo_media_broker.exe:PE32 bin/lumo_media_remote.dll:PE32 \
+    bin/x64/lumo_media_remote.dll:PE32+; do
+    kind=$(file -b "$prefix/${file%:*}" 2>/dev/null | cut -d' ' -f1)
+    if [[ "$kind" != "${file#*:}" ]]; then
+      echo "dev.sh: test-broker-wine: the Windows install's ${file%:*} is '$kind', not ${file#*:}" >&2
+      exit 1
+    fi
+  done
+  cp "$prefix"/lib/lumo_media/testkit/{OrvoRTCSdk.dll,lumo_sim_control.dll} "$prefix/bin/"
+  host=$prefix/host && mkdir "$host" && cp "$WIN64_CLIENT_BIN_DIR/remote_c_host.exe" "$host/"
+  log=$prefix/session.log
+  run_installed_c_host "$prefix" >"$log" 2>&1 || true
+  cat "$log"
+  if ! grep -q '^session passed' "$log"; then
+    echo "dev.sh: test-broker-wine: the 64-bit host's session through the installed bin/x64/ client did not pass" >&2
+    exit 1
+  fi
+  rm "$prefix/bin/lumo_media_broker.exe"
+  if run_installed_c_host "$prefix" >"$log" 2>&1; then
+    echo "dev.sh: test-broker-wine: the 64-bit host's session passed without the installed broker" >&2
+    exit 1
+  fi
+  echo "dev.sh: test-broker-wine: without bin/lumo_media_broker.exe it fails: $(tail -n 1 "$log")"
+  rm -rf "$prefix"
+}
+
+# The C host of prefix $1's host/ folder, through the installed 64-bit client and its test kit control.
+run_installed_c_host() {
+  local windows="Z:${1//\//\\}"
+  (cd "$1/host" && WINEDEBUG=-all timeout 300 wine remote_c_host.exe "$windows\\bin\\x64\\lumo_media_remote.dll" \
+    "$windows\\lib\\lumo_media\\testkit\\x64\\lumo_sim_control_remote.dll" simc_set_behaviour \
+    simc_stop_engine_threads simc_take_trace)
 }
 
 MSABI_BROKER_DIR=build/win64-client/msabi-broker # the 64-bit host beside a broker on the Microsoft-ABI stand-in
@@ -536,14 +590,18 @@ configure_dev() {
 
 PLAIN_BUILD_DIR=build/plain # the ordinary build of ./dev.sh package, without presets
 
-# PREFIX [testkit] [--preset NAME]: builds preset install (Release, no tests or
-# demo) or the preset named, and installs the product into PREFIX; with testkit,
-# the stand-in engine's component too. Every preset builds into build/<name>.
+# PREFIX [testkit] [--preset NAME] [--with-32-bit-broker]: builds preset install
+# (Release, no tests or demo) or the preset named, and installs the product into
+# PREFIX; with testkit, the stand-in engine's component too; with
+# --with-32-bit-broker, preset install-linux32 too, installed beside it
+# (install_with_32_bit_broker). A Windows install takes the 64-bit client too
+# (preset install-win64-client). Every preset builds into build/<name>.
 install_release() {
-  local prefix="" component="" preset=install
+  local prefix="" component="" preset=install mixed=false
   while (($# > 0)); do
     case "$1" in
       testkit) component=testkit ;;
+      --with-32-bit-broker) mixed=true ;;
       --preset)
         preset=${2:-}
         (($# > 1)) || break
@@ -560,7 +618,11 @@ install_release() {
     shift
   done
   if [[ -z "$prefix" || -z "$preset" ]]; then
-    echo "dev.sh: usage: ./dev.sh install PREFIX [testkit] [--preset NAME]" >&2
+    echo "dev.sh: usage: ./dev.sh install PREFIX [testkit] [--preset NAME] [--with-32-bit-broker]" >&2
+    exit 2
+  fi
+  if $mixed && [[ "$preset" != install ]]; then
+    echo "dev.sh: --with-32-bit-broker installs presets install and install-linux32, not preset $preset" >&2
     exit 2
   fi
   case "$preset" in
@@ -571,10 +633,51 @@ install_release() {
   esac
   cmake --preset "$preset"
   cmake --build --preset "$preset"
-  cmake --install "build/$preset" --prefix "$prefix"
-  if [[ "$component" == testkit ]]; then
-    cmake --install "build/$preset" --prefix "$prefix" --component testkit
+  if $mixed; then
+    ensure_packages g++-multilib file
+    cmake --preset install-linux32
+    cmake --build --preset install-linux32
+    install_with_32_bit_broker "$prefix" "$component" "build/$preset" build/install-linux32
+    return
   fi
+  install_build "build/$preset" "$prefix" "$component"
+  if [[ "$preset" == win32* ]]; then
+    # Both clients: the 64-bit one into bin/x64/, starting the broker in bin/.
+    ensure_packages "${WIN64_PACKAGES[@]}"
+    cmake --preset install-win64-client
+    cmake --build --preset install-win64-client
+    install_build build/install-win64-client "$prefix" "$component"
+  fi
+}
+
+# Installs build $1 into prefix $2: the default install, and the test kit when $3 is testkit.
+install_build() {
+  cmake --install "$1" --prefix "$2"
+  if [[ "$3" == testkit ]]; then
+    cmake --install "$1" --prefix "$2" --component testkit
+  fi
+}
+
+# Installs the 64-bit build $3 without its broker, then the 32-bit build $4 into
+# prefix $1, each with its test kit when $2 is testkit. The 32-bit build installs
+# into the libdir where the 64-bit client looks for the broker when none lies
+# beside it (LUMO_INSTALL_32_BIT_LIBDIR, lib32): the 64-bit host's client starts
+# the 32-bit broker, which holds the 32-bit lumo_media_c, lumo_media and engine.
+install_with_32_bit_broker() {
+  local prefix=$1 component=$2 build64=$3 build32=$4 libdir64 libdir32
+  libdir64=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build64/CMakeCache.txt")
+  libdir32=$(sed -n 's/^LUMO_INSTALL_32_BIT_LIBDIR:STRING=//p' "$build64/CMakeCache.txt")
+  if [[ "$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build32/CMakeCache.txt")" != "${libdir32:-?}" ]]; then
+    echo "dev.sh: $build32 does not install into $build64's 32-bit libdir '$libdir32'; configure it again" >&2
+    exit 1
+  fi
+  cmake --install "$build64" --prefix "$prefix" --component lumo_media
+  if [[ "$component" == testkit ]]; then
+    cmake --install "$build64" --prefix "$prefix" --component testkit
+  fi
+  install_build "$build32" "$prefix" "$component"
+  echo "dev.sh: installed the 64-bit client $(file -bL "$prefix/$libdir64/liblumo_media_remote.so" | cut -d, -f1)" \
+    "and the 32-bit broker $(file -bL "$prefix/$libdir32/lumo_media_broker" | cut -d, -f1) into $prefix"
 }
 
 # The build a packager runs: plain cmake, Release, the default generator, no

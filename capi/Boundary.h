@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <new>
 
+#include "capi/ErrorDetail.h"
 #include "capi/lumo_media_c.h"
 #include "manager/RtcManager.h"
 
@@ -15,15 +16,7 @@ inline RtcManager* ManagerOf(lumo_media* media) { return reinterpret_cast<RtcMan
 inline lumo_media* HandleOf(RtcManager* manager) { return reinterpret_cast<lumo_media*>(manager); }
 
 // The status of a failure that reached the boundary as an exception.
-inline lumo_status StatusOfCurrentException() noexcept {
-  try {
-    throw;
-  } catch (const std::bad_alloc&) {
-    return LUMO_ERROR_NO_MEMORY;
-  } catch (...) {
-    return LUMO_ERROR_INTERNAL;
-  }
-}
+inline lumo_status StatusOfCurrentException() noexcept { return CurrentExceptionFailure(); }
 
 // Runs `operation` (returning a lumo_status, or int32_t for the text getters) and
 // turns any exception into its status.

@@ -16,7 +16,7 @@ namespace tessaro::lumo::capi {
 template <typename Operation>
 lumo_status WithManager(lumo_media* media, Operation&& operation) noexcept {
   if (media == nullptr) {
-    return LUMO_ERROR_NULL_ARGUMENT;
+    return NullHandle();
   }
   return Guarded([&] { return operation(*ManagerOf(media)); });
 }
@@ -46,7 +46,7 @@ inline std::int32_t TextOf(lumo_media* media, char* buffer, std::int32_t capacit
 template <typename Operation>
 lumo_status ListOf(lumo_media* media, lumo_list** list, Operation&& operation) noexcept {
   if (list == nullptr) {
-    return LUMO_ERROR_NULL_ARGUMENT;
+    return NullOut("list", "lumo_list*");
   }
   *list = nullptr;
   return WithManager(media, [&](RtcManager& manager) {

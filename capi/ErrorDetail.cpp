@@ -1,8 +1,8 @@
 #include "capi/ErrorDetail.h"
 
+#include <exception>
+#include <new>
 #include <string>
-
-#include "capi/lumo_media_c.h"
 
 namespace tessaro::lumo::capi {
 namespace {
@@ -21,13 +21,40 @@ Detail& ThisThreadsDetail() noexcept {
 
 }  // namespace
 
-void SetErrorDetail(std::string_view detail) noexcept {
+void SetErrorDetail(std::string_view detail) noexcept { SetErrorDetail(std::initializer_list<DetailPiece>{detail}); }
+
+void SetErrorDetail(std::initializer_list<DetailPiece> pieces) noexcept {
   Detail& kept = ThisThreadsDetail();
   try {
-    kept.text.assign(detail);
+    kept.text.clear();
+    for (const DetailPiece& piece : pieces) {
+      kept.text.append(piece.Text());
+    }
     kept.lost = false;
   } catch (...) {
     kept.lost = true;
+  }
+}
+
+lumo_status NullHandle() noexcept {
+  return Fail(LUMO_ERROR_NULL_ARGUMENT,
+              {"the lumo_media handle is NULL; pass the handle that lumo_open_instance or lumo_create_instance gave"});
+}
+
+lumo_status NullOut(const char* name, const char* type) noexcept {
+  return Fail(LUMO_ERROR_NULL_ARGUMENT, {name, " is NULL; pass the address of a ", type, " to receive the answer"});
+}
+
+lumo_status CurrentExceptionFailure() noexcept {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    return Fail(LUMO_ERROR_NO_MEMORY, {"memory ran out inside the library (std::bad_alloc); nothing of the call ran "
+                                       "past that point"});
+  } catch (const std::exception& failure) {
+    return Fail(LUMO_ERROR_INTERNAL, {"an exception inside the library: ", failure.what()});
+  } catch (...) {
+    return Fail(LUMO_ERROR_INTERNAL, {"an exception of an unknown type inside the library"});
   }
 }
 
@@ -37,9 +64,3 @@ const char* ErrorDetail() noexcept {
 }
 
 }  // namespace tessaro::lumo::capi
-
-extern "C" {
-
-const char* lumo_last_error_detail(void) { return tessaro::lumo::capi::ErrorDetail(); }
-
-}  // extern "C"

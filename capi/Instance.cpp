@@ -20,6 +20,36 @@ using tessaro::lumo::capi::TheListenerHolder;
 using tessaro::lumo::capi::WithManager;
 using tessaro::lumo::capi::WithText;
 
+namespace {
+
+using tessaro::lumo::capi::Fail;
+
+// " (engine library <file>)", or nothing when the system named none.
+std::string EngineLibraryNote(const RtcManager::StartUp& startUp) {
+  return startUp.engineLibrary.empty() ? std::string() : " (engine library " + startUp.engineLibrary + ")";
+}
+
+// lumo_init's answer to what the start-up met; an Init that ran nothing is LUMO_OK.
+lumo_status StartUpStatus(const RtcManager::StartUp& startUp) {
+  if (!startUp.ran) {
+    return LUMO_OK;
+  }
+  if (!startUp.engineCreated) {
+    return Fail(LUMO_ERROR_NO_ENGINE, {"lumo_init: OrvoEngine::Create gave no engine", EngineLibraryNote(startUp),
+                                       "; the commands answer as without an engine and the next lumo_init tries "
+                                       "again; check that the engine library is complete and can run here"});
+  }
+  if (startUp.logFolderResult != 0) {
+    return Fail(LUMO_ERROR_LOG_FOLDER,
+                {"lumo_init: the engine refused the log folder \"", startUp.logFolder, "\" (SetLogDirPath answered ",
+                 startUp.logFolderResult, ")", EngineLibraryNote(startUp),
+                 "; the engine runs without it; pass a folder that exists and that this process may write"});
+  }
+  return LUMO_OK;
+}
+
+}  // namespace
+
 extern "C" {
 
 // The library's own version, from the project's: a host compares it with the
@@ -38,10 +68,11 @@ lumo_media* lumo_create_instance(void) {
 
 lumo_status lumo_open_instance(lumo_media** media) {
   if (media == nullptr) {
-    return LUMO_ERROR_NULL_ARGUMENT;
+    return tessaro::lumo::capi::NullOut("media", "lumo_media*");
   }
   *media = lumo_create_instance();
-  return *media != nullptr ? LUMO_OK : LUMO_ERROR_NO_MEMORY;
+  return *media != nullptr ? LUMO_OK
+                           : Fail(LUMO_ERROR_NO_MEMORY, {"lumo_open_instance: memory ran out creating the manager"});
 }
 
 void lumo_release_instance(lumo_media* media) {
@@ -52,7 +83,7 @@ void lumo_release_instance(lumo_media* media) {
 lumo_status lumo_init(lumo_media* media, const char* log_dir, int32_t log_dir_length, int32_t log_level) {
   return WithText(media, log_dir, log_dir_length, [&](RtcManager& manager, std::string& folder) {
     manager.Init(std::move(folder), log_level);
-    return LUMO_OK;
+    return StartUpStatus(manager.LastStartUp());
   });
 }
 

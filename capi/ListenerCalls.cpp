@@ -18,18 +18,25 @@ using internal::EventQueue;
 using internal::QueueCapacity;
 using internal::QueuedEvent;
 
+constexpr const char* kNotQueued =
+    "lumo_dispatch_events: the listener's table does not ask for queued delivery; set its .delivery to "
+    "LUMO_DELIVERY_QUEUED with .queue_events and .queue_bytes, and .size = sizeof(lumo_event_table)";
+constexpr const char* kNested =
+    "lumo_dispatch_events: called from inside a callback that it delivers; return from the callback first";
+
 lumo_status StatusOf(EventQueue::DispatchStatus status) {
   switch (status) {
     case EventQueue::DispatchStatus::kOk:
       return LUMO_OK;
     case EventQueue::DispatchStatus::kNoTarget:
-      return LUMO_ERROR_NOT_QUEUED;
+      return Fail(LUMO_ERROR_NOT_QUEUED, {kNotQueued});
     case EventQueue::DispatchStatus::kNested:
-      return LUMO_ERROR_NESTED_DISPATCH;
+      return Fail(LUMO_ERROR_NESTED_DISPATCH, {kNested});
     case EventQueue::DispatchStatus::kBusy:
-      return LUMO_ERROR_BUSY;
+      return Fail(LUMO_ERROR_BUSY,
+                  {"lumo_dispatch_events: another thread is dispatching; dispatch from one thread at a time"});
   }
-  return LUMO_ERROR_INTERNAL;
+  return Fail(LUMO_ERROR_INTERNAL, {"lumo_dispatch_events: an unknown dispatch status"});
 }
 
 // A queued event reaches its table as a callback of that table: not once the
@@ -55,7 +62,9 @@ lumo_status SetTable(ListenerHolder& holder, const ListenerHolder::Registration&
   std::optional<EventQueue::Storage> queued;
   if (copy.delivery == LUMO_DELIVERY_QUEUED) {
     if (copy.queue_events < 1 || copy.queue_bytes < 1) {
-      return LUMO_ERROR_INVALID_ARGUMENT;
+      return Fail(LUMO_ERROR_INVALID_ARGUMENT,
+                  {"lumo_set_listener: the table's queue_events is ", copy.queue_events, " and queue_bytes ",
+                   copy.queue_bytes, "; set each above 0 (LUMO_QUEUE_EVENTS_DEFAULT, LUMO_QUEUE_BYTES_DEFAULT)"});
     }
     queued.emplace(
         QueueCapacity{static_cast<std::size_t>(copy.queue_events), static_cast<std::size_t>(copy.queue_bytes)});
@@ -63,7 +72,8 @@ lumo_status SetTable(ListenerHolder& holder, const ListenerHolder::Registration&
     holder.Queue().PostTo(static_cast<HWND>(copy.notify_window), copy.notify_message);
 #endif
   } else if (copy.delivery != LUMO_DELIVERY_ENGINE_THREADS) {
-    return LUMO_ERROR_INVALID_ARGUMENT;
+    return Fail(LUMO_ERROR_INVALID_ARGUMENT, {"lumo_set_listener: the table's delivery is ", copy.delivery,
+                                              "; set it to LUMO_DELIVERY_ENGINE_THREADS (0) or LUMO_DELIVERY_QUEUED"});
   }
   holder.Replace(registerListener, std::make_shared<TableListener>(copy, user), std::move(queued));
   return LUMO_OK;
@@ -71,15 +81,21 @@ lumo_status SetTable(ListenerHolder& holder, const ListenerHolder::Registration&
 
 lumo_status DispatchEvents(ListenerHolder& holder, std::int32_t max_events, std::int32_t timeout_ms,
                            lumo_dispatch_counts* counts) {
-  if (max_events < 1 || timeout_ms < LUMO_WAIT_FOREVER) {
-    return LUMO_ERROR_INVALID_ARGUMENT;
+  if (max_events < 1) {
+    return Fail(LUMO_ERROR_INVALID_ARGUMENT, {"lumo_dispatch_events: max_events is ", max_events, "; pass 1 or more"});
+  }
+  if (timeout_ms < LUMO_WAIT_FOREVER) {
+    return Fail(LUMO_ERROR_INVALID_ARGUMENT,
+                {"lumo_dispatch_events: timeout_ms is ", timeout_ms, "; pass 0 or more, or LUMO_WAIT_FOREVER (-1)"});
   }
   EventQueue& queue = holder.Queue();
   if (queue.DispatchingOnThisThread()) {
-    return LUMO_ERROR_NESTED_DISPATCH;
+    return Fail(LUMO_ERROR_NESTED_DISPATCH, {kNested});
   }
   if (CallGate::InsideCallback()) {
-    return LUMO_ERROR_ENGINE_THREAD;
+    return Fail(LUMO_ERROR_ENGINE_THREAD,
+                {"lumo_dispatch_events: called from inside a callback on an engine thread; dispatch from the "
+                 "host's own thread"});
   }
   const EventQueue::DispatchResult result =
       queue.Dispatch(max_events, std::chrono::milliseconds(timeout_ms), DeliverToTable);
@@ -93,7 +109,8 @@ lumo_status DispatchEvents(ListenerHolder& holder, std::int32_t max_events, std:
 
 lumo_status GetEventHandle(ListenerHolder& holder, lumo_event_handle* handle) {
   if (handle == nullptr) {
-    return LUMO_ERROR_NULL_ARGUMENT;
+    return Fail(LUMO_ERROR_NULL_ARGUMENT,
+                {"lumo_get_event_handle: handle is NULL; pass the address of a lumo_event_handle"});
   }
   const lumo_event_handle copy = holder.Queue().Signal().Duplicate();
 #if defined(_WIN32)
@@ -102,7 +119,8 @@ lumo_status GetEventHandle(ListenerHolder& holder, lumo_event_handle* handle) {
   const bool failed = copy < 0;
 #endif
   if (failed) {
-    return LUMO_ERROR_INTERNAL;
+    return Fail(LUMO_ERROR_INTERNAL, {"lumo_get_event_handle: the system gave no new handle (descriptors or "
+                                      "handles exhausted?); close handles that are no longer needed"});
   }
   *handle = copy;
   return LUMO_OK;

@@ -4,15 +4,19 @@
 #include <limits>
 #include <stdexcept>
 
+#include "capi/ErrorDetail.h"
+
 namespace tessaro::lumo::capi {
 
 lumo_status ReadText(const char* data, std::int32_t length, std::string& text) {
   if (length < -1) {
-    return LUMO_ERROR_LENGTH;
+    return Fail(LUMO_ERROR_LENGTH, {"a text's length is ", length,
+                                    "; pass its length in bytes, or -1 for a text that ends at its first NUL"});
   }
   if (data == nullptr) {
     if (length != 0) {
-      return LUMO_ERROR_NULL_ARGUMENT;
+      return Fail(LUMO_ERROR_NULL_ARGUMENT,
+                  {"a text is NULL with length ", length, "; pass the text, or NULL with length 0 for the empty text"});
     }
     text.clear();
     return LUMO_OK;
@@ -29,10 +33,12 @@ lumo_status ReadText(const lumo_text& in, std::string& text) { return ReadText(i
 
 lumo_status CheckBuffer(const char* buffer, std::int32_t capacity) {
   if (capacity < 0) {
-    return LUMO_ERROR_LENGTH;
+    return Fail(LUMO_ERROR_LENGTH,
+                {"the buffer's capacity is ", capacity, "; pass its size in bytes, or 0 to learn the length only"});
   }
   if (buffer == nullptr && capacity > 0) {
-    return LUMO_ERROR_NULL_ARGUMENT;
+    return Fail(LUMO_ERROR_NULL_ARGUMENT, {"the buffer is NULL with capacity ", capacity,
+                                           "; pass a buffer of that many bytes, or capacity 0 to learn the length"});
   }
   return LUMO_OK;
 }

@@ -150,8 +150,12 @@ LUMO_C_API const char* LUMO_C_CALL lumo_status_text(lumo_status status);
 
 /* What the calling thread's last failed lumo_ call knew of its failure, as
  * dlerror and sqlite3_errmsg give it: the argument and the fix, the broker's
- * path and cause, or the engine library's own error. "" while no call of this
- * thread has failed. Never NULL; valid until this thread's next lumo_ call. */
+ * path and cause, or the engine library's own error. Each thread has its own:
+ * every lumo_ call that returns a failure status sets it (before it returns),
+ * a call that succeeds leaves it as it was, and callbacks never change it. So
+ * read it on the failing call's thread, before that thread's next failing call.
+ * "" while no call of this thread has failed. Never NULL; valid until the
+ * thread's next failing lumo_ call or its end. */
 LUMO_C_API const char* LUMO_C_CALL lumo_last_error_detail(void);
 
 /* ---- Version and instance ---- */
@@ -182,7 +186,11 @@ LUMO_C_API void LUMO_C_CALL lumo_release_instance(lumo_media* media);
 /* ---- Start-up ---- */
 
 /* Sets the engine's log folder and level (0..4; outside it clamped), creates the
- * engine and obtains its device managers. Does nothing while initialised. */
+ * engine and obtains its device managers. Does nothing while initialised
+ * (LUMO_OK). LUMO_ERROR_NO_ENGINE when the engine library gave no engine (not
+ * initialised: a later lumo_init tries again); LUMO_ERROR_LOG_FOLDER when the
+ * engine answered the log folder with a result other than 0 (initialised, the
+ * engine runs). */
 LUMO_C_API lumo_status LUMO_C_CALL lumo_init(lumo_media* media, const char* log_dir, int32_t log_dir_length,
                                              int32_t log_level);
 /* Clears the initialised flag only. */

@@ -3,6 +3,12 @@
 #   cmake --install <build> --prefix <dir>                      the product
 #   cmake --install <build> --prefix <dir> --component testkit  the stand-in engine
 #
+# On x86_64 Linux a 64-bit install (components lumo_media and testkit, without
+# component broker) and a 32-bit one into lib32/ (preset install-linux32) share a
+# prefix: the 64-bit client, with no broker beside it, starts lib32/lumo_media_broker
+# (./dev.sh install PREFIX --with-32-bit-broker). A Windows install takes both
+# clients: the win32 build's, and the win64-client build's in bin/x64/.
+#
 # The product is the library, its headers under include/lumo_media/ (hosts keep the
 # source tree's include names: #include "manager/RtcManager.h"), the package
 # configuration and pkg-config files; on Windows also the mingw runtime DLLs that
@@ -21,6 +27,20 @@ set(LUMO_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/lumo_media)
 set(LUMO_TESTKIT_SUBDIR lumo_media/testkit)
 set(LUMO_TESTKIT_DIR ${CMAKE_INSTALL_LIBDIR}/${LUMO_TESTKIT_SUBDIR})
 set(LUMO_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/LumoMedia)
+
+# A 64-bit Windows build, the client alone, installs into the prefix of a 32-bit
+# Windows install: lumo_media_remote.dll into bin/x64/, from where it starts the
+# 32-bit bin/lumo_media_broker.exe beside lumo_media.dll, its import library into
+# lib/x64/, and the test kit's lumo_sim_control_remote.dll into the test kit's x64/.
+if(LUMO_REMOTE_CLIENT_ONLY)
+  install(TARGETS lumo_media_remote
+          RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}/x64 COMPONENT lumo_media
+          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}/x64 COMPONENT lumo_media)
+  install(TARGETS lumo_sim_control_remote
+          RUNTIME DESTINATION ${LUMO_TESTKIT_DIR}/x64 COMPONENT testkit EXCLUDE_FROM_ALL
+          ARCHIVE DESTINATION ${LUMO_TESTKIT_DIR}/x64 COMPONENT testkit EXCLUDE_FROM_ALL)
+  return()
+endif()
 
 target_include_directories(lumo_media PUBLIC $<INSTALL_INTERFACE:${LUMO_INCLUDE_DIR}>)
 if(TARGET OrvoRTCSdk)
@@ -49,6 +69,7 @@ set(LUMO_PUBLIC_HEADERS
     events/internal/QueuedEvent.h
     events/internal/SharedReaderRecords.h
     events/internal/SinkProvider.h
+    events/internal/SinkRegistration.h
     events/internal/ThreadReaderRecords.h
     events/internal/WakeSignal.h
     engine/OrvoEngine.h
@@ -101,7 +122,9 @@ if(TARGET lumo_media_remote)
   else()
     set(LUMO_BROKER_DIR ${CMAKE_INSTALL_LIBDIR})
   endif()
-  install(TARGETS lumo_media_broker RUNTIME DESTINATION ${LUMO_BROKER_DIR} COMPONENT lumo_media)
+  # A component of its own, in a default install: a 64-bit install beside a 32-bit
+  # one leaves it out, so that its client starts the 32-bit broker.
+  install(TARGETS lumo_media_broker RUNTIME DESTINATION ${LUMO_BROKER_DIR} COMPONENT broker)
   if(TARGET OrvoRTCSdk)
     target_include_directories(lumo_sim_control_remote PUBLIC $<INSTALL_INTERFACE:${LUMO_INCLUDE_DIR}>)
     if(NOT WIN32)
@@ -174,5 +197,8 @@ if(TARGET lumo_media_remote)
 endif()
 if(TARGET OrvoRTCSdk)
   lumo_install_pkgconfig(lumo_media_testkit testkit EXCLUDE_FROM_ALL)
+  if(TARGET lumo_sim_control_remote)
+    lumo_install_pkgconfig(lumo_media_remote_testkit testkit EXCLUDE_FROM_ALL)
+  endif()
 endif()
 install(FILES CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT lumo_media)

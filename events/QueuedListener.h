@@ -23,10 +23,20 @@
 // manager holds while the QueuedListener is registered, so that an event takes
 // no owning reference of the QueuedListener (internal/SinkProvider.h). When the
 // host drops the QueuedListener, it releases its target at once; the queue
-// lives on, empty and discarding, until the manager's next SetListener. SetTarget() discards (and counts) the events
-// queued so far and, called from outside a delivery, returns only once a
+// lives on, empty and discarding, until the manager's next SetListener. The
+// host may drop it anywhere, also from inside its own target's operation
+// during Dispatch(), registered or not.
+//
+// REPLACEMENT. SetTarget(), and the manager's SetListener replacing this
+// QueuedListener, discard (and count) the events queued so far and, called from
+// outside a delivery (of any QueuedListener on that thread), return only once a
 // delivery to the previous target that was running has returned: afterwards no
-// operation of the previous target starts.
+// operation of the previous target starts. From inside a delivery they do not
+// wait, so that two dispatchers switching each other's queue never wait for
+// each other. Once replaced in the manager, the queue also discards what engine
+// threads still push to it, until the QueuedListener is registered again
+// (register it with one manager at a time). Do not call either while holding a
+// lock that the target's operations take.
 //
 // Typical use:
 //   auto queued = std::make_shared<tessaro::lumo::QueuedListener>(myListener);
@@ -55,10 +65,14 @@ struct QueueHolder {
 };
 
 // A QueuedListener's queue and the enqueuer that the manager calls in its place.
-class QueueSink final : public QueueHolder, public Enqueuer {
+class QueueSink final : public QueueHolder, public Enqueuer, public RegisteredSink {
  public:
   explicit QueueSink(EventQueue::Capacity capacity)
       : QueueHolder(capacity), Enqueuer(queue, EventQueue::kAnyGeneration) {}
+
+  void Registered() noexcept override { queue.Attach(); }
+  std::uint64_t Replaced() noexcept override { return queue.Detach(); }
+  void WaitForReplaced(std::uint64_t replacement) override { queue.WaitForOlderDeliveries(replacement); }
 };
 
 // The sink, a base so that it is built before the Enqueuer that refers to its queue.
@@ -106,15 +120,16 @@ class QueuedListener final : private internal::SinkHolder, public internal::Enqu
   // returns kNoTarget at once. The counts of dropped and discarded events are
   // those since the previous Dispatch().
   DispatchResult Dispatch(int maxEvents, std::chrono::milliseconds timeout) {
-    return queue.Dispatch(maxEvents, timeout, [](RtcMediaEventListener& target, internal::QueuedEvent& event) {
+    // The target may drop this QueuedListener: the queue stays until the end.
+    const std::shared_ptr<internal::QueueSink> keep = sink;
+    return keep->queue.Dispatch(maxEvents, timeout, [](RtcMediaEventListener& target, internal::QueuedEvent& event) {
       event.deliver(target, event);
       return true;
     });
   }
 
   // Any thread. Makes `target` (nullptr: none) the receiver of the events queued
-  // from now on; see LIFETIME. Do not call it while holding a lock that the
-  // previous target's operations take.
+  // from now on; see REPLACEMENT.
   void SetTarget(std::shared_ptr<RtcMediaEventListener> target) {
     std::shared_ptr<RtcMediaEventListener> previous;
     const std::uint64_t generation = queue.SwitchTarget(std::move(target), nullptr, previous);

@@ -15,7 +15,7 @@ using relay::OptionalText;
 using relay::RequiredText;
 using Host = RtcMediaEventListener;
 
-void RtcManager::SetListener(const std::shared_ptr<RtcMediaEventListener>& host) { listener.Set(host); }
+void RtcManager::SetListener(const std::shared_ptr<RtcMediaEventListener>& host) { registration.Set(listener, host); }
 
 void RtcManager::OnJoinChannelResult(int result, const char* channel, int elapsed) {
   Dispatch(listener, &Host::OnJoinChannelResult, result, EmptyForNull{channel}, elapsed);

@@ -1,5 +1,7 @@
 #include "manager/RtcManager.h"
 
+#include "manager/EngineLibrary.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -69,13 +71,21 @@ void* RtcManager::DeletingDestructorSlot(unsigned flags) {
 // NOLINTNEXTLINE(performance-unnecessary-value-param): the host interface fixes the folder as taken by value.
 void RtcManager::Init(std::string logDirPath, int logLevel) {
   if (inited) {
+    startUp.ran = false;
     return;
   }
   inited = true;
-  OrvoEngine::SetLogDirPath(logDirPath.c_str());
+  startUp = StartUp{};
+  startUp.ran = true;
+  startUp.logFolderResult = OrvoEngine::SetLogDirPath(logDirPath.c_str());
   OrvoEngine::SetLogLevel(EngineLogLevel(logLevel));
 
   OrvoEngine* created = OrvoEngine::Create(kEngineConfiguration);
+  startUp.engineCreated = created != nullptr;
+  if (created == nullptr || startUp.logFolderResult != 0) {
+    startUp.logFolder = std::move(logDirPath);  // not read again: moved, no allocation
+    startUp.engineLibrary = EngineLibraryFile();
+  }
   if (created == nullptr) {
     // Without an engine the manager keeps none, gives earlier device managers back
     // and lets a later Init try again; commands answer as before any Init.

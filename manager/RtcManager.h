@@ -28,7 +28,8 @@
 
 #include "engine/OrvoEngine.h"
 #include "events/RtcMediaEventListener.h"
-#include "events/internal/ListenerSlot.h"  // internal: the type of a field only
+#include "events/internal/ListenerSlot.h"      // internal: the type of a field only
+#include "events/internal/SinkRegistration.h"  // internal: the type of a field only
 #include "manager/RtcMediaManager.h"
 
 namespace tessaro::lumo {
@@ -92,6 +93,18 @@ class RtcManager : public RtcMediaManager, public OrvoRTCSdk::OrvoEngineEventLis
   // earlier device managers back (the earlier engine lives on). When no engine can
   // be created it stops there, keeps no engine and stays not initialised.
   virtual void Init(std::string logDirPath, int logLevel);
+
+  // What the last Init that ran its start-up met: the C interface's lumo_init
+  // reports it, while Init itself keeps reporting nothing. Not virtual: the
+  // interfaces' vtables stay as they are.
+  struct StartUp {
+    bool ran = false;            // false: the last Init returned at once (initialised already)
+    bool engineCreated = false;  // OrvoEngine::Create gave an engine
+    int logFolderResult = 0;     // SetLogDirPath's answer: the engine refused the folder unless 0
+    std::string logFolder;       // the folder handed to SetLogDirPath
+    std::string engineLibrary;   // after a failure: the engine library's file, when the system names it
+  };
+  const StartUp& LastStartUp() const noexcept { return startUp; }
   // Clears the initialised flag only: the engine, its device managers, the
   // listener and the windows stay, commands keep reaching the last engine and its
   // events keep arriving.
@@ -162,8 +175,11 @@ class RtcManager : public RtcMediaManager, public OrvoRTCSdk::OrvoEngineEventLis
   void* localView = nullptr;
   void* screenView = nullptr;
   internal::ListenerSlot listener;
+  // SetListener's lock, and the registered QueuedListener's queue.
+  internal::SinkRegistration registration;
   std::map<std::string, void*> remoteViews;
   int videoProfile = 1;
+  StartUp startUp;
 };
 
 }  // namespace tessaro::lumo

@@ -126,6 +126,9 @@ class RtcMediaManager {
   // the host drops its own references, it is destroyed when the last such event
   // returns. An event that races a swap reaches the old listener (while it
   // lives) or the new one, never neither. Events dropped are not replayed.
+  // Replacing a QueuedListener (events/QueuedListener.h) also discards what its
+  // queue holds and still receives, and waits for its delivery running in a
+  // Dispatch on another thread, as its SetTarget does.
   virtual void SetListener(const std::shared_ptr<RtcMediaEventListener>& listener) = 0;
 
   // ---- Devices ----

@@ -3,11 +3,15 @@
 #include <new>
 #include <string_view>
 
-#include "simengine/Format.h"
-#include "simengine/Replay.h"
 #include "simengine/SimObjects.h"
+#include "transcript/Format.h"
+#include "transcript/Replay.h"
 
 namespace simengine::detail {
+
+using transcript::Args;
+using transcript::Replayed;
+
 namespace {
 
 // Records the selection; with behaviour on, a listed id becomes the active device

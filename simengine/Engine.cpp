@@ -1,23 +1,23 @@
 // The engine's statics and the engine object.
 #include <mutex>
 
-#include "simengine/Format.h"
-#include "simengine/Replay.h"
 #include "simengine/SimObjects.h"
-#include "simengine/TranscriptFormat.h"
+#include "transcript/Format.h"
+#include "transcript/Replay.h"
+#include "transcript/TranscriptFormat.h"
 
 namespace OrvoRTCSdk {
 
-using simengine::detail::Args;
 using simengine::detail::EngineImpl;
 using simengine::detail::State;
 using simengine::detail::TheState;
+using transcript::Args;
 
 OrvoEngine* OrvoEngine::Create(const char* config) {
   State& state = TheState();
   std::lock_guard lock(state.mutex);
   EngineImpl* engine = nullptr;
-  const auto replayed = simengine::detail::Replayed("OrvoEngine", "Create", Args(config), true);
+  const auto replayed = transcript::Replayed("OrvoEngine", "Create", Args(config), true);
   if (replayed ? !replayed->Null() : !state.nullCreate) {
     engine = state.Adopt<EngineImpl>("engine", static_cast<int>(state.engines.size()) + 1);
     state.engines.push_back(engine);
@@ -30,14 +30,14 @@ void OrvoEngine::SetLogLevel(OrvoEngineLogLevel level) {
   State& state = TheState();
   std::lock_guard lock(state.mutex);
   state.trace.push_back("OrvoEngine::SetLogLevel(" + Args(level) + ")");
-  simengine::detail::Replayed("OrvoEngine", "SetLogLevel", Args(level), true);
+  transcript::Replayed("OrvoEngine", "SetLogLevel", Args(level), true);
 }
 
 int OrvoEngine::SetLogDirPath(const char* path) {
   State& state = TheState();
   std::lock_guard lock(state.mutex);
   state.trace.push_back("OrvoEngine::SetLogDirPath(" + Args(path) + ")");
-  if (const auto replayed = simengine::detail::Replayed("OrvoEngine", "SetLogDirPath", Args(path), true)) {
+  if (const auto replayed = transcript::Replayed("OrvoEngine", "SetLogDirPath", Args(path), true)) {
     return replayed->Int();
   }
   return state.ResultOf("SetLogDirPath");
@@ -46,6 +46,13 @@ int OrvoEngine::SetLogDirPath(const char* path) {
 }  // namespace OrvoRTCSdk
 
 namespace simengine::detail {
+
+using transcript::Args;
+using transcript::Decode;
+using transcript::ReplayClearTexts;
+using transcript::Replayed;
+using transcript::ReplayListener;
+
 namespace {
 
 using PublishState = OrvoRTCSdk::OrvoEnginePublishState;

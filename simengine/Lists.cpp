@@ -4,11 +4,15 @@
 #include <mutex>
 #include <new>
 
-#include "simengine/Format.h"
-#include "simengine/Replay.h"
 #include "simengine/SimObjects.h"
+#include "transcript/Format.h"
+#include "transcript/Replay.h"
 
 namespace simengine::detail {
+
+using transcript::Args;
+using transcript::Replayed;
+
 namespace {
 
 // The item at `index`, or two empty texts outside the snapshot's items.

@@ -9,10 +9,11 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "simengine/Format.h"
+#include "simengine/CallWithRecord.h"
 #include "simengine/ListenerBase.h"
-#include "simengine/Replay.h"
 #include "simengine/SimObjects.h"
+#include "transcript/Format.h"
+#include "transcript/Replay.h"
 
 namespace simengine {
 namespace {
@@ -170,14 +171,9 @@ OrvoRTCSdk::OrvoEngineEventListener* LastListener() {
   return state.engines.empty() ? nullptr : state.engines.back()->ListenerLocked();
 }
 
-std::string FormatPointer(const void* pointer) {
-  char text[2 + 2 * sizeof(std::uintptr_t) + 1];
-  std::snprintf(text, sizeof text, "0x%llx",
-                static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(pointer)));
-  return text;
-}
+std::string FormatPointer(const void* pointer) { return transcript::Pointer(pointer); }
 
-std::string FormatText(const char* text) { return detail::Quote(text); }
+std::string FormatText(const char* text) { return transcript::Quote(text); }
 
 void SetBehaviour(bool on) {
   Configure([&](State& state) {
@@ -189,12 +185,22 @@ void SetBehaviour(bool on) {
 }
 
 void StopEngineThreads() {
-  detail::ReplayDrain();
+  transcript::ReplayDrain();
   TheState().engineThread.Stop(true);
 }
 
-std::optional<std::string> StartReplay(const std::string& transcript) { return detail::StartReplayText(transcript); }
+std::optional<std::string> StartReplay(const std::string& transcript) {
+  return transcript::StartReplayText(transcript);
+}
 
-std::vector<std::string> FinishReplay() { return detail::FinishReplayReport(); }
+std::vector<std::string> FinishReplay() { return transcript::FinishReplayReport(); }
 
 }  // namespace simengine
+
+#if defined(_WIN32) && defined(__i386__)
+// The Microsoft-ABI stand-in's control of the same name (simengine/msvc/MsvcEngineControl.h):
+// OnLeaveChannelResult to the last engine's listener with a record of `words` words.
+extern "C" __declspec(dllexport) int OrvoSimLeaveWithRecord(int result, int words) {
+  return simengine::LeaveWithRecord(simengine::LastListener(), result, words);
+}
+#endif

@@ -127,16 +127,16 @@ ORVO_RTC_API void SetBehaviour(bool on);
 ORVO_RTC_API void StopEngineThreads();
 
 // Replay: from now on every engine call is answered from a transcript the tap
-// wrote (simengine/TranscriptFormat.h), and its events are fired at their recorded places from as
+// wrote (transcript/TranscriptFormat.h), and its events are fired at their recorded places from as
 // many threads as recorded; the behaviour and the configured results are set
 // aside meanwhile. StartReplay answers why the transcript cannot be replayed
 // (its first bad line named), or nothing once the replay runs; the environment
 // variable ORVO_SIM_REPLAY naming a transcript file starts one at the first
-// engine call. While replaying, StopEngineThreads first waits until every event
-// recorded before the next call has been fired. FinishReplay ends the replay and
-// answers its report: one difference a line ("line 12: recorded ..., the library
-// called ..."), ending with "replay: <n> differences". Call it while no engine
-// call is in flight.
+// engine call, and its report is written at process exit into the file that
+// ORVO_SIM_REPLAY_REPORT names, or else onto the error stream. While replaying, StopEngineThreads first waits until
+// every event recorded before the next call has been fired. FinishReplay ends the replay and answers its report: one
+// difference a line ("line 12: recorded ..., the library called ..."), ending with "replay: <n> differences". Call it
+// while no engine call is in flight.
 ORVO_RTC_API std::optional<std::string> StartReplay(const std::string& transcript);
 ORVO_RTC_API std::vector<std::string> FinishReplay();
 

@@ -1,7 +1,9 @@
 #include "simengine/SimState.h"
-#include "simengine/Replay.h"
+#include "transcript/Replay.h"
 
 namespace simengine::detail {
+
+using transcript::Replayed;
 
 State& TheState() {
   // Deliberately never destroyed: see the header.

@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "simengine/Format.h"
 #include "simengine/SimControl.h"
-#include "simengine/TranscriptFormat.h"
 #include "tap/TapObjects.h"
 #include "tap/Vendor.h"
+#include "transcript/Format.h"
+#include "transcript/TranscriptFormat.h"
 
 namespace {
 
@@ -91,11 +91,11 @@ std::vector<std::string> ListenerBaseCalls() {
 }
 
 std::string FormatPointer(const void* pointer) {
-  simengine::transcript::LineBuilder line;
+  transcript::LineBuilder line;
   return std::string(line.Pointer(pointer).view());
 }
 
-std::string FormatText(const char* text) { return detail::Quote(text); }
+std::string FormatText(const char* text) { return transcript::Quote(text); }
 
 void SetBehaviour(bool on) { Pass<void, bool>("_ZN9simengine12SetBehaviourEb", on); }
 
@@ -115,3 +115,11 @@ std::vector<std::string> FinishReplay() {
 }
 
 }  // namespace simengine
+
+#if defined(_WIN32) && defined(__i386__)
+// The stand-ins' OrvoSimLeaveWithRecord (simengine/CallWithRecord.h), passed on.
+extern "C" __declspec(dllexport) int OrvoSimLeaveWithRecord(int result, int words) {
+  const auto function = tap::Vendor<int (*)(int, int)>("OrvoSimLeaveWithRecord");
+  return function != nullptr ? function(result, words) : -1;
+}
+#endif

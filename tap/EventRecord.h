@@ -2,7 +2,7 @@
 // formatting it on the engine's thread: "<object><number><separator><name>(<values>)".
 //
 // Plain values and texts are captured raw and written by the writer thread with
-// the same Put()s the stand-in's replay reads back (simengine/TranscriptFormat.h);
+// the same Put()s the stand-in's replay reads back (transcript/TranscriptFormat.h);
 // an event carrying a record is written here, on the calling thread, into fixed
 // storage, and only its text is captured. Neither allocates.
 #pragma once
@@ -13,9 +13,9 @@
 #include <string_view>
 #include <tuple>
 
-#include "simengine/TranscriptFormat.h"
 #include "tap/Payload.h"
 #include "tap/Recorder.h"
+#include "transcript/TranscriptFormat.h"
 
 namespace tap {
 
@@ -41,7 +41,7 @@ struct EventHead {
 namespace detail {
 
 template <const EventOwner& Owner>
-void StartEvent(simengine::transcript::LineBuilder& line, std::uint64_t micros, int thread, payload::Reader& reader) {
+void StartEvent(transcript::LineBuilder& line, std::uint64_t micros, int thread, payload::Reader& reader) {
   Recorder::Begin(line, micros, thread);
   const std::string_view name = reader.Get<payload::Literal>().view();
   line.Add(Owner.object);
@@ -54,17 +54,17 @@ void StartEvent(simengine::transcript::LineBuilder& line, std::uint64_t micros, 
 template <const EventOwner& Owner, typename... Values>
 void FormatEvent(std::string& out, std::uint64_t micros, int thread, const std::byte* bytes) {
   payload::Reader reader(bytes);
-  simengine::transcript::LineBuilder line;
+  transcript::LineBuilder line;
   StartEvent<Owner>(line, micros, thread, reader);
   const std::tuple<Values...> values{reader.Get<Values>()...};  // read in order: braces sequence them
-  std::apply([&line](const auto&... value) { simengine::transcript::PutAll(line, value...); }, values);
+  std::apply([&line](const auto&... value) { transcript::PutAll(line, value...); }, values);
   out.append(line.Add(')').view());
 }
 
 template <const EventOwner& Owner>
 void FormatEventBody(std::string& out, std::uint64_t micros, int thread, const std::byte* bytes) {
   payload::Reader reader(bytes);
-  simengine::transcript::LineBuilder line;
+  transcript::LineBuilder line;
   StartEvent<Owner>(line, micros, thread, reader);
   out.append(line.Add(reader.Get<std::string_view>()).Add(')').view());
 }
@@ -86,8 +86,8 @@ void RecordEvent(Recorder& recorder, std::uint64_t ticks, const EventHead& head,
     recorder.Record(ticks, &detail::FormatEvent<Owner, Values...>, Capture(head.name), Capture(head.number),
                     Capture(values)...);
   } else {
-    simengine::transcript::LineBuilder body;
-    simengine::transcript::PutAll(body, values...);
+    transcript::LineBuilder body;
+    transcript::PutAll(body, values...);
     RecordEventBody<Owner>(recorder, ticks, head, body.view());
   }
 }

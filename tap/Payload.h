@@ -15,7 +15,7 @@
 #include <type_traits>
 
 #include "engine/OrvoTypes.h"
-#include "simengine/TranscriptFormat.h"
+#include "transcript/TranscriptFormat.h"
 
 namespace tap::payload {
 
@@ -51,7 +51,7 @@ template <typename T>
 concept Capturable = Plain<T> || std::is_same_v<T, const char*> || std::is_same_v<T, std::string_view>;
 
 // A C text longer than a line is cut to a line's length: the line cuts it there anyway.
-inline constexpr std::size_t kMaxText = simengine::transcript::LineBuilder::kCapacity;
+inline constexpr std::size_t kMaxText = transcript::LineBuilder::kCapacity;
 inline constexpr std::uint32_t kNullText = 0xFFFFFFFFu;
 
 // A value as captured: plain values as they are, texts with their length measured once.

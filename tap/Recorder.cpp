@@ -11,6 +11,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "tap/SettingsText.h"
 #include "tap/Vendor.h"
 
 namespace tap {
@@ -57,7 +58,7 @@ void FormatWholeLine(std::string& out, std::uint64_t /*micros*/, int /*thread*/,
 
 // A note: "!! <text>".
 void FormatNote(std::string& out, std::uint64_t micros, int thread, const std::byte* payload) {
-  simengine::transcript::LineBuilder line;
+  transcript::LineBuilder line;
   Recorder::Begin(line, micros, thread);
   line.Add("!! ").Add(payload::Reader(payload).Get<std::string_view>());
   out.append(line.view());
@@ -66,50 +67,19 @@ void FormatNote(std::string& out, std::uint64_t micros, int thread, const std::b
 // How often the writer looks at the buffer when nobody wakes it.
 constexpr auto kWriterPeriod = std::chrono::milliseconds(20);
 
-std::string Trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r");
-  const auto last = text.find_last_not_of(" \t\r");
-  return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-}
-
-void Apply(Settings& settings, const std::string& key, const std::string& value) {
-  if (key == "transcript") {
-    settings.transcript = value;
-  } else if (key == "clear_texts") {
-    settings.clearTexts = value == "1";
-  } else if (key == "max_bytes" || key == "buffer_bytes") {
-    char* end = nullptr;
-    const unsigned long long bytes = std::strtoull(value.c_str(), &end, 10);
-    if (end != value.c_str() && *end == '\0' && bytes >= 1024) {
-      (key == "max_bytes" ? settings.maxBytes : settings.bufferBytes) = static_cast<std::size_t>(bytes);
-    }
-  }
-}
-
 }  // namespace
 
 const char* ProcessEnvironment(const char* name) { return std::getenv(name); }
 
 Settings ReadSettings(const std::string& settingsFile, Environment environment) {
-  Settings settings;
+  SettingsText text;
   std::ifstream file(settingsFile);
   std::string line;
   while (std::getline(file, line)) {
-    const auto equals = line.find('=');
-    if (equals != std::string::npos && !line.starts_with('#')) {
-      Apply(settings, Trimmed(line.substr(0, equals)), Trimmed(line.substr(equals + 1)));
-    }
+    ApplySettingsLine(text, line.data());
   }
-  const std::pair<const char*, const char*> variables[] = {{"ORVO_TAP_TRANSCRIPT", "transcript"},
-                                                           {"ORVO_TAP_CLEAR_TEXTS", "clear_texts"},
-                                                           {"ORVO_TAP_MAX_BYTES", "max_bytes"},
-                                                           {"ORVO_TAP_BUFFER_BYTES", "buffer_bytes"}};
-  for (const auto& [variable, key] : variables) {
-    if (const char* value = environment(variable)) {
-      Apply(settings, key, value);
-    }
-  }
-  return settings;
+  ApplySettingsEnvironment(text, environment);
+  return Settings{text.transcript, text.clearTexts, text.maxBytes, text.bufferBytes};
 }
 
 std::uint64_t SteadyTicks() { return SteadyNanos(); }
@@ -215,7 +185,7 @@ void Recorder::Finish() {
   }
 }
 
-void Recorder::Begin(simengine::transcript::LineBuilder& line, std::uint64_t micros, int thread) {
+void Recorder::Begin(transcript::LineBuilder& line, std::uint64_t micros, int thread) {
   line.Unsigned(micros).Add(" t").Int(thread).Add(' ');
 }
 
@@ -315,7 +285,7 @@ void Recorder::WriteOut() {
   }
   Write(lines_.data(), lines_.size());
   if (newlyDropped != 0) {
-    simengine::transcript::LineBuilder line;
+    transcript::LineBuilder line;
     Begin(line, MicrosOf(anchor.ticks), ThreadNumber());
     line.Add("!! tap dropped ").Unsigned(newlyDropped).Add(" lines here: its buffer was full\n");
     Write(line.view().data(), line.view().size());
@@ -355,7 +325,7 @@ bool Recorder::OpenFile() {
   if (file_ == nullptr) {
     return false;
   }
-  const std::string header = simengine::transcript::Header(settings_.clearTexts) + "\n";
+  const std::string header = transcript::Header(settings_.clearTexts) + "\n";
   fileBytes_ = std::fwrite(header.data(), 1, header.size(), file_);
   return true;
 }

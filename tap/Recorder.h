@@ -16,11 +16,8 @@
 // started with the header.
 //
 // SETTINGS come from OrvoRTCSdk.tap.ini beside the tap (lines `key=value`), each
-// overridden by an environment variable:
-//   transcript   ORVO_TAP_TRANSCRIPT    the transcript's path; empty: no recording
-//   clear_texts  ORVO_TAP_CLEAR_TEXTS   1: join-record texts in the clear (a test bench)
-//   max_bytes    ORVO_TAP_MAX_BYTES     the size cap (default 64 MiB)
-//   buffer_bytes ORVO_TAP_BUFFER_BYTES  the rings together (default 4 MiB)
+// overridden by an environment variable, as tap/SettingsText.h parses them; the
+// buffer bytes are the rings' together.
 //
 // THREADS. Record and Append may be called from any thread at any time. A
 // thread takes a ring of its own on its first entry and gives it back when it
@@ -42,9 +39,9 @@
 #include <thread>
 #include <vector>
 
-#include "simengine/TranscriptFormat.h"
 #include "tap/EntryRing.h"
 #include "tap/Payload.h"
+#include "transcript/TranscriptFormat.h"
 
 namespace tap {
 
@@ -115,7 +112,7 @@ class Recorder {
   bool clearTexts() const { return settings_.clearTexts; }
 
   // Starts a line: "<micros> t<thread> ".
-  static void Begin(simengine::transcript::LineBuilder& line, std::uint64_t micros, int thread);
+  static void Begin(transcript::LineBuilder& line, std::uint64_t micros, int thread);
 
   // Records an entry of this thread stamped `ticks`, whose line `format` writes
   // from the values; or drops and counts it.

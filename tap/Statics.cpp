@@ -11,68 +11,40 @@
 
 #include "engine/OrvoEngine.h"
 #include "engine/OrvoEngineEventListener.h"
-#include "simengine/Format.h"
-#include "simengine/TranscriptFormat.h"
+#include "engine/OwnRecords.h"
 #include "tap/EventRecord.h"
+#include "tap/Forward.h"
 #include "tap/Recorder.h"
 #include "tap/TapListener.h"
 #include "tap/TapObjects.h"
 #include "tap/Vendor.h"
+#include "tap/VendorNames.h"
+#include "transcript/Format.h"
+#include "transcript/TranscriptFormat.h"
 
 namespace {
 
 using OrvoRTCSdk::OrvoEngineEventListener;
-using simengine::detail::Args;
-using simengine::transcript::LineBuilder;
+using transcript::Args;
+using transcript::LineBuilder;
 
-// The vendor's exported names the tap forwards to. The first Create checks them
-// all: without one the tap gives no engine.
-constexpr const char* kCreate = "_ZN10OrvoRTCSdk10OrvoEngine6CreateEPKc";
-constexpr const char* kSetLogLevel = "_ZN10OrvoRTCSdk10OrvoEngine11SetLogLevelENS_18OrvoEngineLogLevelE";
-constexpr const char* kSetLogDirPath = "_ZN10OrvoRTCSdk10OrvoEngine13SetLogDirPathEPKc";
+// String's other operations, which lumo_media never calls: each is looked up
+// when first called, so that a vendor library without them still serves.
 constexpr const char* kStringDefault = "_ZN10OrvoRTCSdk6StringC1Ev";
 constexpr const char* kStringFromText = "_ZN10OrvoRTCSdk6StringC1EPKc";
 constexpr const char* kStringCopy = "_ZN10OrvoRTCSdk6StringC1ERKS0_";
 constexpr const char* kStringAssign = "_ZN10OrvoRTCSdk6StringaSERKS0_";
-constexpr const char* kStringDestroy = "_ZN10OrvoRTCSdk6StringD1Ev";
-constexpr const char* kStringText = "_ZNK10OrvoRTCSdk6String5c_strEv";
-constexpr const char* kBaseConstruct = "_ZN10OrvoRTCSdk23OrvoEngineEventListenerC2Ev";
-constexpr const char* kBaseDestroy = "_ZN10OrvoRTCSdk23OrvoEngineEventListenerD2Ev";
-constexpr const char* kRequired[] = {kCreate,         kSetLogLevel,   kSetLogDirPath, kStringDefault,
-                                     kStringFromText, kStringCopy,    kStringAssign,  kStringDestroy,
-                                     kStringText,     kBaseConstruct, kBaseDestroy};
 
 // Whether the vendor library exports every required name; each missing one is noted.
 bool VendorComplete() {
   static const bool complete = [] {
     bool all = true;
-    for (const char* name : kRequired) {
+    for (const char* name : tap::kRequired) {
       all = tap::VendorSymbol(name) != nullptr && all;
     }
     return all;
   }();
   return complete;
-}
-
-// The vendor's listener-base vtable, seen when the vendor's base constructor ran
-// on an object: its entries are the vendor's default callbacks.
-std::atomic<void**> theVendorBaseVtable{nullptr};
-// Each slot's vendor function, once found (tap::VendorOwn).
-constexpr std::size_t kListenerSlots = 70;
-std::atomic<void*> theVendorDefaults[kListenerSlots] = {};
-
-// The slot of a virtual member function of the listener base, as g++ numbers
-// them: the pointer-to-member holds 1 + the slot's byte offset.
-template <typename Member>
-std::size_t SlotOf(Member member) {
-  struct Representation {
-    std::ptrdiff_t pointer;
-    std::ptrdiff_t adjustment;
-  };
-  static_assert(sizeof(Member) == sizeof(Representation));
-  Representation representation{};
-  std::memcpy(&representation, &member, sizeof representation);
-  return static_cast<std::size_t>(representation.pointer - 1) / sizeof(void*);
 }
 
 // Records the arguments as events are recorded.
@@ -96,16 +68,14 @@ void BaseDefault(OrvoEngineEventListener* self, void (OrvoEngineEventListener::*
                  tap::payload::Literal name, Writer writer, Values&&... values) {
   tap::Recorder& recorder = tap::Recorder::Get();
   if (recorder.on()) {
-    RecordInto(recorder, {0, name}, writer, values...);
+    // The arguments before any record of the engine's own (engine/OwnRecords.h).
+    OrvoRTCSdk::CallWithLeading<OrvoRTCSdk::KnownLeadingCount<Params...>()>(
+        [&](const auto&... known) {
+          RecordInto(recorder, {0, name}, writer, known...);
+        },
+        values...);
   }
-  void** vtable = theVendorBaseVtable.load();
-  if (vtable != nullptr) {
-    const std::size_t slot = SlotOf(member);
-    void* function = theVendorDefaults[slot].load();
-    if (function == nullptr) {
-      function = tap::VendorOwn(vtable[slot]);
-      theVendorDefaults[slot].store(function);
-    }
+  if (void* function = tap::VendorDefault(tap::SlotOf(member))) {
     using Function = tap::MemberFunction<void, OrvoEngineEventListener*, Params...>;
     reinterpret_cast<Function>(function)(self, std::forward<Values>(values)...);
   }
@@ -119,6 +89,14 @@ void RecordBase(std::string_view operation) {
 
 }  // namespace
 
+extern "C" void* lumo_tap_forward_base_leave(void** /*receiver*/, int result) {
+  tap::Recorder& recorder = tap::Recorder::Get();
+  if (recorder.on()) {
+    RecordInto(recorder, {0, "OnLeaveChannelResult"}, PutArguments{}, result);
+  }
+  return tap::VendorDefaultOrSkip(tap::SlotOf(&OrvoEngineEventListener::OnLeaveChannelResult));
+}
+
 namespace OrvoRTCSdk {
 
 OrvoEngine* OrvoEngine::Create(const char* config) {
@@ -126,7 +104,7 @@ OrvoEngine* OrvoEngine::Create(const char* config) {
   OrvoEngine* engine = nullptr;
   std::string name;
   if (VendorComplete()) {
-    static const auto create = tap::Vendor<OrvoEngine* (*)(const char*)>(kCreate);
+    static const auto create = tap::Vendor<OrvoEngine* (*)(const char*)>(tap::kCreate);
     if (OrvoEngine* vendor = create(config)) {
       name = tap::NextName("engine");
       engine = tap::WrapEngine(vendor, name);
@@ -138,7 +116,7 @@ OrvoEngine* OrvoEngine::Create(const char* config) {
 
 void OrvoEngine::SetLogLevel(OrvoEngineLogLevel level) {
   const tap::CallRecord record;
-  if (const auto setLogLevel = tap::Vendor<void (*)(OrvoEngineLogLevel)>(kSetLogLevel)) {
+  if (const auto setLogLevel = tap::Vendor<void (*)(OrvoEngineLogLevel)>(tap::kSetLogLevel)) {
     setLogLevel(level);
   }
   record.WriteStatic("OrvoEngine", "SetLogLevel", Args(level));
@@ -146,7 +124,7 @@ void OrvoEngine::SetLogLevel(OrvoEngineLogLevel level) {
 
 int OrvoEngine::SetLogDirPath(const char* path) {
   const tap::CallRecord record;
-  const auto setLogDirPath = tap::Vendor<int (*)(const char*)>(kSetLogDirPath);
+  const auto setLogDirPath = tap::Vendor<int (*)(const char*)>(tap::kSetLogDirPath);
   const int answer = setLogDirPath != nullptr ? setLogDirPath(path) : -1;
   record.WriteStatic("OrvoEngine", "SetLogDirPath", Args(path), {}, std::to_string(answer));
   return answer;
@@ -186,14 +164,14 @@ String& String::operator=(const String& other) {
 }
 
 String::~String() {
-  static const auto destroy = tap::Vendor<tap::MemberFunction<void, String*>>(kStringDestroy);
+  static const auto destroy = tap::Vendor<tap::MemberFunction<void, String*>>(tap::kStringDestroy);
   if (destroy != nullptr) {
     destroy(this);
   }
 }
 
 const char* String::c_str() const {
-  static const auto text = tap::Vendor<tap::MemberFunction<const char*, const String*>>(kStringText);
+  static const auto text = tap::Vendor<tap::MemberFunction<const char*, const String*>>(tap::kStringText);
   return text != nullptr ? text(this) : nullptr;
 }
 
@@ -202,16 +180,16 @@ OrvoEngineEventListener::OrvoEngineEventListener() {
     return;  // the tap's own relay: the vendor sees lumo_media's listener only
   }
   RecordBase("OrvoEngineEventListener");
-  static const auto construct = tap::Vendor<tap::MemberFunction<void, OrvoEngineEventListener*>>(kBaseConstruct);
+  static const auto construct = tap::Vendor<tap::MemberFunction<void, OrvoEngineEventListener*>>(tap::kBaseConstruct);
   if (construct != nullptr) {
     construct(this);
-    theVendorBaseVtable.store(*reinterpret_cast<void***>(this));
+    tap::NoteVendorBaseVtable(*reinterpret_cast<void***>(this));
   }
 }
 
 OrvoEngineEventListener::~OrvoEngineEventListener() {
   RecordBase("~OrvoEngineEventListener");
-  static const auto destroy = tap::Vendor<tap::MemberFunction<void, OrvoEngineEventListener*>>(kBaseDestroy);
+  static const auto destroy = tap::Vendor<tap::MemberFunction<void, OrvoEngineEventListener*>>(tap::kBaseDestroy);
   if (destroy != nullptr) {
     destroy(this);
   }
@@ -222,9 +200,10 @@ void OrvoEngineEventListener::OnJoinChannelResult(int result, const char* channe
               channel, elapsed);
 }
 
-void OrvoEngineEventListener::OnLeaveChannelResult(int result, OrvoEngineStats stats) {
-  BaseDefault(this, &OrvoEngineEventListener::OnLeaveChannelResult, "OnLeaveChannelResult", PutArguments{}, result,
-              stats);
+// The stats record's layout is the engine's: forwarded by a thunk (tap/Forward.h)
+// to the vendor's default, every argument untouched, the result the only one recorded.
+__attribute__((naked)) void OrvoEngineEventListener::OnLeaveChannelResult(int /*result*/, OrvoEngineStats /*stats*/) {
+  asm(LUMO_TAP_FORWARD_THUNK("lumo_tap_forward_base_leave"));
 }
 
 void OrvoEngineEventListener::OnIgnoredEventA(int a, int b) {
@@ -434,7 +413,7 @@ void OrvoEngineEventListener::OnEntryListEvent(const EngineEventEntry* entries, 
   BaseDefault(
       this, &OrvoEngineEventListener::OnEntryListEvent, "OnEntryListEvent",
       [&](LineBuilder& line) {
-        simengine::transcript::PutEntries(line, entries, count);
+        transcript::PutEntries(line, entries, count);
         line.Add(", ").Int(count).Add(", ").Int(a);
       },
       entries, count, a);

@@ -1,20 +1,62 @@
 #include "tap/TapListener.h"
 
+#include <cstddef>
 #include <utility>
 
+#include "engine/OwnRecords.h"
 #include "tap/EventRecord.h"
+#include "tap/Forward.h"
+#include "tap/Vendor.h"
 
 namespace tap {
 namespace {
 
 using L = OrvoRTCSdk::OrvoEngineEventListener;
-using simengine::transcript::LineBuilder;
+using transcript::LineBuilder;
 
 thread_local bool theRelayUnderConstruction = false;
+
+// The vendor's listener-base vtable, seen when the vendor's base constructor ran
+// on an object: its entries are the vendor's default callbacks.
+std::atomic<void**> theVendorBaseVtable{nullptr};
+// Each slot's vendor function, once found (tap::VendorOwn).
+constexpr std::size_t kListenerSlots = 70;
+std::atomic<void*> theVendorDefaults[kListenerSlots] = {};
+
+// Where no vendor default is known yet: OnLeaveChannelResult with its declared
+// record, doing nothing (on 32-bit Windows it clears the declared size).
+#if defined(_WIN32) && defined(__i386__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wattributes"  // thiscall on a plain function: what the vtable calls
+__attribute__((thiscall)) void SkipLeave(L* /*self*/, int /*result*/, OrvoRTCSdk::OrvoEngineStats /*stats*/) {}
+#pragma GCC diagnostic pop
+#else
+void SkipLeave(L* /*self*/, int /*result*/, OrvoRTCSdk::OrvoEngineStats /*stats*/) {}
+#endif
 
 }  // namespace
 
 bool ConstructingRelay() { return theRelayUnderConstruction; }
+
+void NoteVendorBaseVtable(void** vtable) { theVendorBaseVtable.store(vtable); }
+
+void* VendorDefault(std::size_t slot) {
+  void** vtable = theVendorBaseVtable.load();
+  if (vtable == nullptr) {
+    return nullptr;
+  }
+  void* function = theVendorDefaults[slot].load();
+  if (function == nullptr) {
+    function = VendorOwn(vtable[slot]);
+    theVendorDefaults[slot].store(function);
+  }
+  return function;
+}
+
+void* VendorDefaultOrSkip(std::size_t slot) {
+  void* function = VendorDefault(slot);
+  return function != nullptr ? function : reinterpret_cast<void*>(&SkipLeave);
+}
 
 ListenerRelay* NewRelay(int number) {
   theRelayUnderConstruction = true;
@@ -31,7 +73,9 @@ template <typename... Params, typename... Args>
 void ListenerRelay::Relay(void (L::*member)(Params...), payload::Literal name, Args&&... args) {
   Recorder& recorder = Recorder::Get();
   if (recorder.on()) {
-    RecordEvent<kRelayEvents>(recorder, Ticks(), Head(name), args...);
+    // The arguments before any record of the engine's own (engine/OwnRecords.h).
+    OrvoRTCSdk::CallWithLeading<OrvoRTCSdk::KnownLeadingCount<Params...>()>(
+        [&](const auto&... known) { RecordEvent<kRelayEvents>(recorder, Ticks(), Head(name), known...); }, args...);
   }
   if (L* target = target_.load()) {
     (target->*member)(std::forward<Args>(args)...);
@@ -51,7 +95,7 @@ void ListenerRelay::OnEntryListEvent(const OrvoRTCSdk::EngineEventEntry* entries
   Recorder& recorder = Recorder::Get();
   if (recorder.on()) {
     LineBuilder body;
-    simengine::transcript::PutEntries(body, entries, count);
+    transcript::PutEntries(body, entries, count);
     RecordEventBody<kRelayEvents>(recorder, Ticks(), Head("OnEntryListEvent"),
                                   body.Add(", ").Int(count).Add(", ").Int(a).view());
   }
@@ -75,8 +119,24 @@ void ListenerRelay::OnMediaExtensionMsgReceived(const char* userId, unsigned cha
 void ListenerRelay::OnJoinChannelResult(int result, const char* channel, int elapsed) {
   Relay(&L::OnJoinChannelResult, "OnJoinChannelResult", result, channel, elapsed);
 }
-void ListenerRelay::OnLeaveChannelResult(int result, OrvoRTCSdk::OrvoEngineStats stats) {
-  Relay(&L::OnLeaveChannelResult, "OnLeaveChannelResult", result, stats);
+// The stats record's layout is the engine's: its slot is a thunk (tap/Forward.h)
+// that passes every argument on untouched, the result the only one recorded.
+__attribute__((naked)) void ListenerRelay::OnLeaveChannelResult(int /*result*/, OrvoRTCSdk::OrvoEngineStats /*stats*/) {
+  asm(LUMO_TAP_FORWARD_THUNK("lumo_tap_forward_relay_leave"));
+}
+
+void* ListenerRelay::ForwardLeave(void** receiver, int result) {
+  auto* relay = static_cast<ListenerRelay*>(static_cast<L*>(*receiver));
+  Recorder& recorder = Recorder::Get();
+  if (recorder.on()) {
+    RecordEvent<kRelayEvents>(recorder, Ticks(), relay->Head("OnLeaveChannelResult"), result);
+  }
+  const std::size_t slot = SlotOf(&L::OnLeaveChannelResult);
+  if (L* target = relay->target_.load()) {
+    *receiver = target;
+    return (*reinterpret_cast<void***>(target))[slot];
+  }
+  return VendorDefaultOrSkip(slot);
 }
 void ListenerRelay::OnIgnoredEventA(int a, int b) { Relay(&L::OnIgnoredEventA, "OnIgnoredEventA", a, b); }
 void ListenerRelay::OnTextValueEventB(const char* text, int a) {
@@ -282,3 +342,7 @@ void ListenerRelay::OnRemoteVideoChanged(const char* userId, OrvoRTCSdk::OrvoEng
 }
 
 }  // namespace tap
+
+extern "C" void* lumo_tap_forward_relay_leave(void** receiver, int result) {
+  return tap::ListenerRelay::ForwardLeave(receiver, result);
+}

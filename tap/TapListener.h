@@ -12,12 +12,14 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "engine/OrvoEngineEventListener.h"
-#include "simengine/TranscriptFormat.h"
 #include "tap/EventRecord.h"
 #include "tap/Recorder.h"
+#include "transcript/TranscriptFormat.h"
 
 namespace tap {
 
@@ -30,7 +32,10 @@ class ListenerRelay final : public OrvoRTCSdk::OrvoEngineEventListener {
 
   void* DeletingDestructorSlot(unsigned flags) override;
   void OnJoinChannelResult(int result, const char* channel, int elapsed) override;
+  // Forwarded without reading the stats, whose layout is the engine's (tap/Forward.h).
   void OnLeaveChannelResult(int result, OrvoRTCSdk::OrvoEngineStats stats) override;
+  // Its helper: records the result, gives the target and its slot's function.
+  static void* ForwardLeave(void** receiver, int result);
   void OnIgnoredEventA(int a, int b) override;
   void OnTextValueEventB(const char* text, int a) override;
   void OnAudioPublishStateChanged(OrvoRTCSdk::OrvoEnginePublishState oldState,
@@ -133,6 +138,29 @@ class ListenerRelay final : public OrvoRTCSdk::OrvoEngineEventListener {
   const int number_;
   std::atomic<OrvoRTCSdk::OrvoEngineEventListener*> target_{nullptr};
 };
+
+// The slot of a virtual member function of the listener base, as g++ numbers
+// them: the pointer-to-member holds 1 + the slot's byte offset.
+template <typename Member>
+std::size_t SlotOf(Member member) {
+  struct Representation {
+    std::ptrdiff_t pointer;
+    std::ptrdiff_t adjustment;
+  };
+  static_assert(sizeof(Member) == sizeof(Representation));
+  Representation representation{};
+  std::memcpy(&representation, &member, sizeof representation);
+  return static_cast<std::size_t>(representation.pointer - 1) / sizeof(void*);
+}
+
+// The vendor's listener-base vtable, as its base constructor left it on an object.
+void NoteVendorBaseVtable(void** vtable);
+// The vendor's own default of a listener slot: the function that its base
+// constructor's vtable holds there; null before the vendor constructed a base.
+void* VendorDefault(std::size_t slot);
+// The same, or before the vendor constructed a base, OnLeaveChannelResult with
+// the declared record that does nothing.
+void* VendorDefaultOrSkip(std::size_t slot);
 
 // A new relay of engine<number>, constructed without the vendor's base constructor.
 ListenerRelay* NewRelay(int number);

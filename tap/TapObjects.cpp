@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "simengine/Format.h"
 #include "simengine/SimControl.h"
-#include "simengine/TranscriptFormat.h"
 #include "tap/Recorder.h"
+#include "transcript/Format.h"
+#include "transcript/TranscriptFormat.h"
 
 namespace tap {
 
@@ -31,9 +31,9 @@ void AppendCall(std::string& out, std::uint64_t micros, int thread, std::string_
 
 namespace {
 
-using simengine::detail::Args;
-using simengine::detail::Decode;
-using simengine::detail::Quote;
+using transcript::Args;
+using transcript::Decode;
+using transcript::Quote;
 
 std::mutex theNamesMutex;
 std::map<std::string, int, std::less<>> theCounters;  // guarded by theNamesMutex
@@ -306,8 +306,7 @@ class EngineTap final : public OrvoRTCSdk::OrvoEngine {
     const int answer = vendor_->EnterChannel(info, channel);
     const bool clear = Recorder::Get().clearTexts();
     return Answered(record, name_, "EnterChannel",
-                    CallRecord::On() ? simengine::transcript::DecodeJoin(info, clear) + ", " + Args(channel) : "",
-                    answer);
+                    CallRecord::On() ? transcript::DecodeJoin(info, clear) + ", " + Args(channel) : "", answer);
   }
   int ExitChannel() override { return Int(&OrvoEngine::ExitChannel, "ExitChannel"); }
   int SetupLocalView(OrvoRTCSdk::EngineViewInfo view, OrvoRTCSdk::OrvoEngineVideoTrack track) override {

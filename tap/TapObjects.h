@@ -1,6 +1,6 @@
 // The tap's engine objects: each wraps the vendor's object of the same class,
 // forwards every operation to it unchanged and records the call with its
-// decoded arguments and its answer (simengine/TranscriptFormat.h).
+// decoded arguments and its answer (transcript/TranscriptFormat.h).
 //
 // Objects are named as the stand-in names its own (engine1, audio1, video1,
 // devices1, sources1), so that a transcript's lines read as the stand-in's trace.
@@ -16,10 +16,10 @@
 #include <type_traits>
 
 #include "engine/OrvoEngine.h"
-#include "simengine/Format.h"
 #include "tap/Payload.h"
 #include "tap/Recorder.h"
 #include "tap/TapListener.h"
+#include "transcript/Format.h"
 
 namespace tap {
 
@@ -62,9 +62,9 @@ class CallRecord {
   static std::string ArgumentText(const Value& value, bool first) {
     std::string text = first ? "" : ", ";
     if constexpr (std::is_class_v<Value>) {
-      return text + simengine::detail::Decode(value);
+      return text + transcript::Decode(value);
     } else {
-      return text + simengine::detail::Arg(value);
+      return text + transcript::Arg(value);
     }
   }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,8 +15,43 @@ using Engine = OrvoRTCSdk::OrvoEngineEventListener;
 
 simengine::ListKind KindOf(int32_t kind) { return static_cast<simengine::ListKind>(kind); }
 
-// The C interface's text-out rule.
+// A list kind, and one that has an active device.
+bool IsListKind(int32_t kind) { return kind >= SIMC_RECORDING && kind <= SIMC_SCREEN_SOURCES; }
+bool IsDeviceKind(int32_t kind) { return kind >= SIMC_RECORDING && kind <= SIMC_CAMERA; }
+
+// The status of a buffer for a text out: SIMC_OK when usable.
+int32_t CheckBuffer(const char* buffer, int32_t capacity) {
+  if (capacity < 0) {
+    return SIMC_ERROR_INVALID_ARGUMENT;
+  }
+  return buffer == nullptr && capacity > 0 ? SIMC_ERROR_NULL_ARGUMENT : SIMC_OK;
+}
+
+// Runs `operation` (answering an int32_t) with no exception leaving: memory
+// running out, or any other failure of the stand-in, is SIMC_ERROR_INTERNAL.
+template <typename Operation>
+int32_t Guarded(Operation&& operation) noexcept {
+  try {
+    return operation();
+  } catch (...) {
+    return SIMC_ERROR_INTERNAL;
+  }
+}
+
+// Runs `operation` (answering nothing), then SIMC_OK.
+template <typename Operation>
+int32_t Done(Operation&& operation) noexcept {
+  return Guarded([&] {
+    operation();
+    return int32_t{SIMC_OK};
+  });
+}
+
+// The C interface's text-out rule, the buffer checked first.
 int32_t Write(const std::string& text, char* buffer, int32_t capacity) {
+  if (const int32_t status = CheckBuffer(buffer, capacity); status != SIMC_OK) {
+    return status;
+  }
   const auto length = static_cast<int32_t>(text.size());
   if (length < capacity) {
     std::memcpy(buffer, text.c_str(), text.size() + 1);
@@ -23,6 +59,25 @@ int32_t Write(const std::string& text, char* buffer, int32_t capacity) {
     buffer[0] = '\0';
   }
   return length;
+}
+
+// The items of simc_set_list, or a status for a bad argument.
+int32_t ReadItems(const char* const* firsts, const char* const* seconds, int32_t count,
+                  std::vector<std::pair<std::string, std::string>>& items) {
+  if (count < 0) {
+    return SIMC_ERROR_INVALID_ARGUMENT;
+  }
+  if (count > 0 && (firsts == nullptr || seconds == nullptr)) {
+    return SIMC_ERROR_NULL_ARGUMENT;
+  }
+  items.reserve(static_cast<std::size_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    if (firsts[i] == nullptr || seconds[i] == nullptr) {
+      return SIMC_ERROR_NULL_ARGUMENT;
+    }
+    items.emplace_back(firsts[i], seconds[i]);
+  }
+  return SIMC_OK;
 }
 
 // One sample of every relayed engine callback. Every number is distinct, and the
@@ -93,64 +148,131 @@ const std::map<std::string, void (*)(Engine&)>& SampleEvents() {
 
 extern "C" {
 
-void simc_reset(void) { simengine::Reset(); }
+void simc_reset(void) {
+  Done([] { simengine::Reset(); });
+}
 
 int32_t simc_take_trace(char* buffer, int32_t capacity) {
-  std::string text;
-  for (const std::string& line : simengine::Trace()) {
-    text += line + '\n';
-  }
-  const int32_t length = Write(text, buffer, capacity);
-  if (length < capacity) {
-    simengine::TakeTrace();
-  }
-  return length;
+  return Guarded([&] {
+    if (const int32_t status = CheckBuffer(buffer, capacity); status != SIMC_OK) {
+      return status;
+    }
+    std::string text;
+    for (const std::string& line : simengine::Trace()) {
+      text += line + '\n';
+    }
+    const int32_t length = Write(text, buffer, capacity);
+    if (length < capacity) {
+      simengine::TakeTrace();
+    }
+    return length;
+  });
 }
 
-void simc_set_result(const char* operation, int32_t result) { simengine::SetResult(operation, result); }
-
-void simc_set_list(int32_t kind, const char* const* firsts, const char* const* seconds, int32_t count) {
-  std::vector<std::pair<std::string, std::string>> items;
-  items.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
-  for (int32_t i = 0; i < count; ++i) {
-    items.emplace_back(firsts[i], seconds[i]);
+int32_t simc_set_result(const char* operation, int32_t result) {
+  if (operation == nullptr) {
+    return SIMC_ERROR_NULL_ARGUMENT;
   }
-  simengine::SetList(KindOf(kind), std::move(items));
+  return Guarded([&] {
+    try {
+      simengine::SetResult(operation, result);
+    } catch (const std::invalid_argument&) {
+      return int32_t{SIMC_ERROR_UNKNOWN};  // no engine operation of that name
+    }
+    return int32_t{SIMC_OK};
+  });
 }
 
-void simc_set_list_count(int32_t kind, int32_t count) { simengine::SetListCount(KindOf(kind), count); }
-
-void simc_set_null_list(int32_t kind, int32_t null_list) { simengine::SetNullList(KindOf(kind), null_list != 0); }
-
-void simc_set_active_device(int32_t kind, const char* text) { simengine::SetActiveDevice(KindOf(kind), text); }
-
-void simc_set_null_create(int32_t null_create) { simengine::SetNullCreate(null_create != 0); }
-
-void simc_set_null_device_manager(int32_t kind, int32_t null_manager) {
-  simengine::SetNullDeviceManager(kind, null_manager != 0);
+int32_t simc_set_list(int32_t kind, const char* const* firsts, const char* const* seconds, int32_t count) {
+  if (!IsListKind(kind)) {
+    return SIMC_ERROR_INVALID_ARGUMENT;
+  }
+  return Guarded([&] {
+    std::vector<std::pair<std::string, std::string>> items;
+    const int32_t status = ReadItems(firsts, seconds, count, items);
+    if (status == SIMC_OK) {
+      simengine::SetList(KindOf(kind), std::move(items));
+    }
+    return status;
+  });
 }
 
-void simc_set_behaviour(int32_t on) { simengine::SetBehaviour(on != 0); }
+int32_t simc_set_list_count(int32_t kind, int32_t count) {
+  if (!IsListKind(kind)) {
+    return SIMC_ERROR_INVALID_ARGUMENT;
+  }
+  return Done([&] { simengine::SetListCount(KindOf(kind), count); });
+}
 
-void simc_stop_engine_threads(void) { simengine::StopEngineThreads(); }
+int32_t simc_set_null_list(int32_t kind, int32_t null_list) {
+  if (!IsListKind(kind)) {
+    return SIMC_ERROR_INVALID_ARGUMENT;
+  }
+  return Done([&] { simengine::SetNullList(KindOf(kind), null_list != 0); });
+}
+
+int32_t simc_set_active_device(int32_t kind, const char* text) {
+  if (!IsDeviceKind(kind)) {
+    return SIMC_ERROR_INVALID_ARGUMENT;
+  }
+  if (text == nullptr) {
+    return SIMC_ERROR_NULL_ARGUMENT;
+  }
+  return Done([&] { simengine::SetActiveDevice(KindOf(kind), text); });
+}
+
+int32_t simc_set_null_create(int32_t null_create) {
+  return Done([&] { simengine::SetNullCreate(null_create != 0); });
+}
+
+int32_t simc_set_null_device_manager(int32_t kind, int32_t null_manager) {
+  if (kind != 0 && kind != 1) {
+    return SIMC_ERROR_INVALID_ARGUMENT;
+  }
+  return Done([&] { simengine::SetNullDeviceManager(kind, null_manager != 0); });
+}
+
+void simc_set_behaviour(int32_t on) {
+  Done([&] { simengine::SetBehaviour(on != 0); });
+}
+
+void simc_stop_engine_threads(void) {
+  Done([] { simengine::StopEngineThreads(); });
+}
 
 int32_t simc_format_pointer(const void* pointer, char* buffer, int32_t capacity) {
-  return Write(simengine::FormatPointer(pointer), buffer, capacity);
+  return Guarded([&] { return Write(simengine::FormatPointer(pointer), buffer, capacity); });
 }
 
 int32_t simc_format_text(const char* text, int32_t length, char* buffer, int32_t capacity) {
-  const std::string copy = length < 0 ? std::string(text) : std::string(text, static_cast<std::size_t>(length));
-  return Write(simengine::FormatText(copy.c_str()), buffer, capacity);
+  if (text == nullptr) {
+    return SIMC_ERROR_NULL_ARGUMENT;
+  }
+  if (length < -1) {
+    return SIMC_ERROR_INVALID_ARGUMENT;
+  }
+  return Guarded([&] {
+    if (const int32_t status = CheckBuffer(buffer, capacity); status != SIMC_OK) {
+      return status;
+    }
+    const std::string copy = length < 0 ? std::string(text) : std::string(text, static_cast<std::size_t>(length));
+    return Write(simengine::FormatText(copy.c_str()), buffer, capacity);
+  });
 }
 
 int32_t simc_fire_event(const char* name) {
-  const auto found = SampleEvents().find(name);
-  Engine* const listener = simengine::LastListener();
-  if (found == SampleEvents().end() || listener == nullptr) {
-    return -1;
+  if (name == nullptr) {
+    return SIMC_ERROR_NULL_ARGUMENT;
   }
-  found->second(*listener);
-  return 0;
+  return Guarded([&] {
+    const auto found = SampleEvents().find(name);
+    Engine* const listener = simengine::LastListener();
+    if (found == SampleEvents().end() || listener == nullptr) {
+      return int32_t{SIMC_ERROR_UNKNOWN};
+    }
+    found->second(*listener);
+    return int32_t{SIMC_OK};
+  });
 }
 
 }  // extern "C"

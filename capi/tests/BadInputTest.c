@@ -9,12 +9,27 @@
 
 #define COUNT(array) (sizeof(array) / sizeof((array)[0]))
 
-/* One bad call and its answer. */
+/* The broker's client checks records, buffers and out-pointers itself and
+ * keeps the detail of those; a text's checks run in the broker. */
+#if defined(LUMO_C_BROKERED)
+#define IN_CLIENT(detail) (detail)
+#define IN_BROKER(detail) NULL
+#else
+#define IN_CLIENT(detail) (detail)
+#define IN_BROKER(detail) (detail)
+#endif
+
+/* One bad call, its answer and how lumo_last_error_detail begins (NULL: not
+ * checked here). */
 typedef struct bad_call {
   const char* name;
   int32_t (*call)(lumo_media* media);
   int32_t answer;
+  const char* detail;
 } bad_call;
+
+static const char kNullHandleDetail[] =
+    "the lumo_media handle is NULL; pass the handle that lumo_open_instance or lumo_create_instance gave";
 
 static lumo_join_info join_info(void) {
   lumo_join_info info;
@@ -89,43 +104,43 @@ static int32_t null_command_e(lumo_media* m) { return lumo_forward_engine_comman
 static int32_t null_command_f(lumo_media* m) { return lumo_forward_engine_command_f(m, 1, 2, 3, NULL); }
 
 static const bad_call kNullHandle[] = {
-    {"Init", null_init, LUMO_ERROR_NULL_ARGUMENT},
-    {"Uninit", null_uninit, LUMO_ERROR_NULL_ARGUMENT},
-    {"SetLocalView", null_local_view, LUMO_ERROR_NULL_ARGUMENT},
-    {"SetRemoteView", null_remote_view, LUMO_ERROR_NULL_ARGUMENT},
-    {"SetScreenView", null_screen_view, LUMO_ERROR_NULL_ARGUMENT},
-    {"SetVideoProfile", null_profile, LUMO_ERROR_NULL_ARGUMENT},
-    {"StartPreview", null_start, LUMO_ERROR_NULL_ARGUMENT},
-    {"StopPreview", null_stop, LUMO_ERROR_NULL_ARGUMENT},
-    {"JoinChannel", null_join, LUMO_ERROR_NULL_ARGUMENT},
-    {"LeaveChannel", null_leave, LUMO_ERROR_NULL_ARGUMENT},
-    {"ShowRemoteVideo", null_show_video, LUMO_ERROR_NULL_ARGUMENT},
-    {"HideRemoteVideo", null_hide_video, LUMO_ERROR_NULL_ARGUMENT},
-    {"ShowRemoteScreen", null_show_screen, LUMO_ERROR_NULL_ARGUMENT},
-    {"HideRemoteScreen", null_hide_screen, LUMO_ERROR_NULL_ARGUMENT},
-    {"SetListener", null_listener, LUMO_ERROR_NULL_ARGUMENT},
-    {"GetRecordingDevices", null_recording_list, LUMO_ERROR_NULL_ARGUMENT},
-    {"GetCurrentRecordingDevice", null_current_recording, LUMO_ERROR_NULL_ARGUMENT},
-    {"SetCurrentRecordingDevice", null_select_recording, LUMO_ERROR_NULL_ARGUMENT},
-    {"SetRecordingLevel", null_recording_level, LUMO_ERROR_NULL_ARGUMENT},
-    {"GetRecordingLevel", null_get_recording_level, LUMO_ERROR_NULL_ARGUMENT},
-    {"GetPlayoutDevices", null_playout_list, LUMO_ERROR_NULL_ARGUMENT},
-    {"GetCurrentPlayoutDevice", null_current_playout, LUMO_ERROR_NULL_ARGUMENT},
-    {"SetCurrentPlayoutDevice", null_select_playout, LUMO_ERROR_NULL_ARGUMENT},
-    {"SetPlayoutLevel", null_playout_level, LUMO_ERROR_NULL_ARGUMENT},
-    {"GetPlayoutLevel", null_get_playout_level, LUMO_ERROR_NULL_ARGUMENT},
-    {"GetCameraDevices", null_camera_list, LUMO_ERROR_NULL_ARGUMENT},
-    {"GetCurrentCamera", null_current_camera, LUMO_ERROR_NULL_ARGUMENT},
-    {"SetCurrentCamera", null_select_camera, LUMO_ERROR_NULL_ARGUMENT},
-    {"ForwardEngineCommandA", null_command_a, LUMO_ERROR_NULL_ARGUMENT},
-    {"ForwardEngineCommandB", null_command_b, LUMO_ERROR_NULL_ARGUMENT},
-    {"ForwardEngineCommandC", null_command_c, LUMO_ERROR_NULL_ARGUMENT},
-    {"GetScreenShareSources", null_sources, LUMO_ERROR_NULL_ARGUMENT},
-    {"ShareScreenSourceA", null_share_a, LUMO_ERROR_NULL_ARGUMENT},
-    {"ShareScreenSourceB", null_share_b, LUMO_ERROR_NULL_ARGUMENT},
-    {"ForwardEngineCommandD", null_command_d, LUMO_ERROR_NULL_ARGUMENT},
-    {"ForwardEngineCommandE", null_command_e, LUMO_ERROR_NULL_ARGUMENT},
-    {"ForwardEngineCommandF", null_command_f, LUMO_ERROR_NULL_ARGUMENT},
+    {"Init", null_init, LUMO_ERROR_NULL_ARGUMENT, kNullHandleDetail},
+    {"Uninit", null_uninit, LUMO_ERROR_NULL_ARGUMENT, kNullHandleDetail},
+    {"SetLocalView", null_local_view, LUMO_ERROR_NULL_ARGUMENT, kNullHandleDetail},
+    {"SetRemoteView", null_remote_view, LUMO_ERROR_NULL_ARGUMENT, kNullHandleDetail},
+    {"SetScreenView", null_screen_view, LUMO_ERROR_NULL_ARGUMENT, kNullHandleDetail},
+    {"SetVideoProfile", null_profile, LUMO_ERROR_NULL_ARGUMENT, kNullHandleDetail},
+    {"StartPreview", null_start, LUMO_ERROR_NULL_ARGUMENT, kNullHandleDetail},
+    {"StopPreview", null_stop, LUMO_ERROR_NULL_ARGUMENT, kNullHandleDetail},
+    {"JoinChannel", null_join, LUMO_ERROR_NULL_ARGUMENT, kNullHandleDetail},
+    {"LeaveChannel", null_leave, LUMO_ERROR_NULL_ARGUMENT, kNullHandleDetail},
+    {"ShowRemoteVideo", null_show_video, LUMO_ERROR_NULL_ARGUMENT, kNullHandleDetail},
+    {"HideRemoteVideo", null_hide_video, LUMO_ERROR_NULL_ARGUMENT, kNullHandleDetail},
+    {"ShowRemoteScreen", null_show_screen, LUMO_ERROR_NULL_ARGUMENT, kNullHandleDetail},
+    {"HideRemoteScreen", null_hide_screen, LUMO_ERROR_NULL_ARGUMENT, kNullHandleDetail},
+    {"SetListener", null_listener, LUMO_ERROR_NULL_ARGUMENT, kNullHandleDetail},
+    {"GetRecordingDevices", null_recording_list, LUMO_ERROR_NULL_ARGUMENT, kNullHandleDetail},
+    {"GetCurrentRecordingDevice", null_current_recording, LUMO_ERROR_NULL_ARGUMENT, kNullHandleDetail},
+    {"SetCurrentRecordingDevice", null_select_recording, LUMO_ERROR_NULL_ARGUMENT, kNullHandleDetail},
+    {"SetRecordingLevel", null_recording_level, LUMO_ERROR_NULL_ARGUMENT, kNullHandleDetail},
+    {"GetRecordingLevel", null_get_recording_level, LUMO_ERROR_NULL_ARGUMENT, kNullHandleDetail},
+    {"GetPlayoutDevices", null_playout_list, LUMO_ERROR_NULL_ARGUMENT, kNullHandleDetail},
+    {"GetCurrentPlayoutDevice", null_current_playout, LUMO_ERROR_NULL_ARGUMENT, kNullHandleDetail},
+    {"SetCurrentPlayoutDevice", null_select_playout, LUMO_ERROR_NULL_ARGUMENT, kNullHandleDetail},
+    {"SetPlayoutLevel", null_playout_level, LUMO_ERROR_NULL_ARGUMENT, kNullHandleDetail},
+    {"GetPlayoutLevel", null_get_playout_level, LUMO_ERROR_NULL_ARGUMENT, kNullHandleDetail},
+    {"GetCameraDevices", null_camera_list, LUMO_ERROR_NULL_ARGUMENT, kNullHandleDetail},
+    {"GetCurrentCamera", null_current_camera, LUMO_ERROR_NULL_ARGUMENT, kNullHandleDetail},
+    {"SetCurrentCamera", null_select_camera, LUMO_ERROR_NULL_ARGUMENT, kNullHandleDetail},
+    {"ForwardEngineCommandA", null_command_a, LUMO_ERROR_NULL_ARGUMENT, kNullHandleDetail},
+    {"ForwardEngineCommandB", null_command_b, LUMO_ERROR_NULL_ARGUMENT, kNullHandleDetail},
+    {"ForwardEngineCommandC", null_command_c, LUMO_ERROR_NULL_ARGUMENT, kNullHandleDetail},
+    {"GetScreenShareSources", null_sources, LUMO_ERROR_NULL_ARGUMENT, kNullHandleDetail},
+    {"ShareScreenSourceA", null_share_a, LUMO_ERROR_NULL_ARGUMENT, kNullHandleDetail},
+    {"ShareScreenSourceB", null_share_b, LUMO_ERROR_NULL_ARGUMENT, kNullHandleDetail},
+    {"ForwardEngineCommandD", null_command_d, LUMO_ERROR_NULL_ARGUMENT, kNullHandleDetail},
+    {"ForwardEngineCommandE", null_command_e, LUMO_ERROR_NULL_ARGUMENT, kNullHandleDetail},
+    {"ForwardEngineCommandF", null_command_f, LUMO_ERROR_NULL_ARGUMENT, kNullHandleDetail},
 };
 
 /* ---- Bad arguments with a valid handle ---- */
@@ -175,21 +190,34 @@ static int32_t table_size_one_short(lumo_media* m) {
 }
 
 static const bad_call kBadArguments[] = {
-    {"NullBufferWithCapacity", null_buffer_with_capacity, LUMO_ERROR_NULL_ARGUMENT},
-    {"NegativeCapacity", negative_capacity, LUMO_ERROR_LENGTH},
-    {"NullListPointer", null_list_pointer, LUMO_ERROR_NULL_ARGUMENT},
-    {"NullJoinInfo", null_join_info, LUMO_ERROR_NULL_ARGUMENT},
-    {"NullShareRegion", null_region, LUMO_ERROR_NULL_ARGUMENT},
-    {"NullTextWithLength", null_text_of_length, LUMO_ERROR_NULL_ARGUMENT},
-    {"NullTextNulTerminated", null_text_nul_terminated, LUMO_ERROR_NULL_ARGUMENT},
-    {"LengthMinusTwo", length_minus_two, LUMO_ERROR_LENGTH},
-    {"LengthInt32Min", length_int32_min, LUMO_ERROR_LENGTH},
-    {"JoinTextLengthMinusTwo", join_text_length_minus_two, LUMO_ERROR_LENGTH},
-    {"JoinNullTextWithLength", join_null_text_of_length, LUMO_ERROR_NULL_ARGUMENT},
-    {"JoinInfoSizeZero", join_size_zero, LUMO_ERROR_RECORD_SIZE},
-    {"JoinInfoSizeOneShort", join_size_one_short, LUMO_ERROR_RECORD_SIZE},
-    {"ShareRegionSizeOfItsSizeField", region_size_of_its_size_field, LUMO_ERROR_RECORD_SIZE},
-    {"EventTableSizeOneShort", table_size_one_short, LUMO_ERROR_RECORD_SIZE},
+    {"NullBufferWithCapacity", null_buffer_with_capacity, LUMO_ERROR_NULL_ARGUMENT,
+     IN_CLIENT("the buffer is NULL with capacity 8; pass a buffer of that many bytes, or capacity 0 to learn the "
+               "length")},
+    {"NegativeCapacity", negative_capacity, LUMO_ERROR_LENGTH,
+     IN_CLIENT("the buffer's capacity is -1; pass its size in bytes, or 0 to learn the length only")},
+    {"NullListPointer", null_list_pointer, LUMO_ERROR_NULL_ARGUMENT,
+     IN_CLIENT("list is NULL; pass the address of a lumo_list* to receive the answer")},
+    {"NullJoinInfo", null_join_info, LUMO_ERROR_NULL_ARGUMENT,
+     IN_CLIENT("the lumo_join_info is NULL; pass one with .size = sizeof(lumo_join_info)")},
+    {"NullShareRegion", null_region, LUMO_ERROR_NULL_ARGUMENT,
+     IN_CLIENT("the lumo_share_region is NULL; pass one with .size = sizeof(lumo_share_region)")},
+    {"NullTextWithLength", null_text_of_length, LUMO_ERROR_NULL_ARGUMENT,
+     IN_BROKER("a text is NULL with length 3; pass the text, or NULL with length 0 for the empty text")},
+    {"NullTextNulTerminated", null_text_nul_terminated, LUMO_ERROR_NULL_ARGUMENT,
+     IN_BROKER("a text is NULL with length -1; ")},
+    {"LengthMinusTwo", length_minus_two, LUMO_ERROR_LENGTH,
+     IN_BROKER("a text's length is -2; pass its length in bytes, or -1 for a text that ends at its first NUL")},
+    {"LengthInt32Min", length_int32_min, LUMO_ERROR_LENGTH, IN_BROKER("a text's length is -2147483648; ")},
+    {"JoinTextLengthMinusTwo", join_text_length_minus_two, LUMO_ERROR_LENGTH, IN_BROKER("a text's length is -2; ")},
+    {"JoinNullTextWithLength", join_null_text_of_length, LUMO_ERROR_NULL_ARGUMENT,
+     IN_BROKER("a text is NULL with length 1; ")},
+    {"JoinInfoSizeZero", join_size_zero, LUMO_ERROR_RECORD_SIZE,
+     IN_CLIENT("the lumo_join_info's size is 0; set .size = sizeof(lumo_join_info) (")},
+    {"JoinInfoSizeOneShort", join_size_one_short, LUMO_ERROR_RECORD_SIZE, IN_CLIENT("the lumo_join_info's size is ")},
+    {"ShareRegionSizeOfItsSizeField", region_size_of_its_size_field, LUMO_ERROR_RECORD_SIZE,
+     IN_CLIENT("the lumo_share_region's size is 4; set .size = sizeof(lumo_share_region) (")},
+    {"EventTableSizeOneShort", table_size_one_short, LUMO_ERROR_RECORD_SIZE,
+     IN_CLIENT("the lumo_event_table's size is ")},
 };
 
 /* Nothing reaches the engine, and a listener registered before still hears. */
@@ -200,6 +228,12 @@ static void check_answer_and_no_call(const bad_call* bad, int null_handle) {
   lumo_set_listener(fixture_media(), recorder_table(), &host);
   simc_set_active_device(SIMC_CAMERA, "camera");
   CHECK_INT(bad->call(null_handle ? NULL : fixture_media()), bad->answer);
+  if (bad->detail != NULL) {
+    CHECK_LINES(check_format("%s\n", lumo_last_error_detail()), check_format("%s*", bad->detail));
+    /* A call that succeeds leaves it. */
+    CHECK_INT(lumo_set_video_profile(fixture_media(), 1), LUMO_OK);
+    CHECK_LINES(check_format("%s\n", lumo_last_error_detail()), check_format("%s*", bad->detail));
+  }
   CHECK_NO_CALLS();
   simc_fire_event("SignalEventA");
   CHECK_TEXT(recorder_take(&host), "OnSignalEventA()\n");

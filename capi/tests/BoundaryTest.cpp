@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <thread>
 
 #include "capi/lumo_media_c.h"
 #include "capi/testkit/SimControlC.h"
@@ -39,6 +41,30 @@ TEST_F(BoundaryTest, CallbackThatThrowsDropsOnlyThatEvent) {
   EXPECT_EQ(simc_fire_event("SignalEventA"), 0);
 
   EXPECT_EQ(signals, 1);
+}
+
+// Each thread has its own detail; a call that succeeds leaves it, one that fails
+// replaces it.
+TEST_F(BoundaryTest, DetailIsPerThreadAndOnlyFailuresChangeIt) {
+  constexpr const char* kNullHandle =
+      "the lumo_media handle is NULL; pass the handle that lumo_open_instance or lumo_create_instance gave";
+  ASSERT_EQ(lumo_uninit(nullptr), LUMO_ERROR_NULL_ARGUMENT);
+  EXPECT_STREQ(lumo_last_error_detail(), kNullHandle);
+  std::string seenByOther;
+  std::string otherOwn;
+  std::thread other([&] {
+    seenByOther = lumo_last_error_detail();
+    EXPECT_EQ(lumo_dispatch_events(media, 0, 0, nullptr), LUMO_ERROR_INVALID_ARGUMENT);
+    otherOwn = lumo_last_error_detail();
+  });
+  other.join();
+  EXPECT_EQ(seenByOther, "");
+  EXPECT_EQ(otherOwn, "lumo_dispatch_events: max_events is 0; pass 1 or more");
+  EXPECT_EQ(lumo_set_video_profile(media, 2), LUMO_OK);
+  EXPECT_STREQ(lumo_last_error_detail(), kNullHandle);
+  EXPECT_EQ(lumo_dispatch_events(media, 1, -2, nullptr), LUMO_ERROR_INVALID_ARGUMENT);
+  EXPECT_STREQ(lumo_last_error_detail(),
+               "lumo_dispatch_events: timeout_ms is -2; pass 0 or more, or LUMO_WAIT_FOREVER (-1)");
 }
 
 #if !defined(_WIN32)

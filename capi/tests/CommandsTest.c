@@ -499,6 +499,37 @@ static void first_init_makes_the_whole_start_up(const void* data) {
               "engine1.SetStartupOptionC(0)");
 }
 
+/* The detail begins with `prefix` (in process; the broker keeps its own). */
+static void check_detail(const char* prefix) {
+#if defined(LUMO_C_BROKERED)
+  (void)prefix;
+#else
+  CHECK_LINES(check_format("%s\n", lumo_last_error_detail()), check_format("%s*", prefix));
+#endif
+}
+
+/* lumo_init says what the start-up met: no engine (the commands keep their fixed
+ * answers, a later lumo_init tries again), or a refused log folder (the engine
+ * runs). A lumo_init that runs nothing, while initialised, succeeds. */
+static void init_reports_no_engine_and_a_refused_log_folder(const void* data) {
+  int32_t result = 0;
+  (void)data;
+  fixture_no_engine();
+  simc_set_null_create(1);
+  CHECK_INT(lumo_init(fixture_media(), "logs", -1, 1), LUMO_ERROR_NO_ENGINE);
+  check_detail("lumo_init: OrvoEngine::Create gave no engine (engine library ");
+  CHECK_INT(lumo_start_preview(fixture_media(), &result), LUMO_OK);
+  CHECK_INT(result, -1);
+  simc_set_null_create(0);
+  simc_set_result("SetLogDirPath", -3);
+  CHECK_INT(lumo_init(fixture_media(), "no/such", -1, 1), LUMO_ERROR_LOG_FOLDER);
+  check_detail("lumo_init: the engine refused the log folder \"no/such\" (SetLogDirPath answered -3) (engine library ");
+  CHECK_INT(lumo_init(fixture_media(), "no/such", -1, 1), LUMO_OK);
+  fixture_calls();
+  CHECK_INT(lumo_forward_engine_command_d(fixture_media(), NULL), LUMO_OK);
+  CHECK_CALLS("engine1.EngineCommandD()");
+}
+
 /* The library's version, the header's and the project's (LUMO_PROJECT_VERSION,
  * given by the build) are one. */
 static void version_matches_header(const void* data) {
@@ -519,21 +550,39 @@ static void status_texts_name_each_status(const void* data) {
     const char* text;
   } known[] = {
       {LUMO_OK, "LUMO_OK: success"},
-      {LUMO_ERROR_NULL_ARGUMENT, "LUMO_ERROR_NULL_ARGUMENT: a required pointer is NULL"},
-      {LUMO_ERROR_LENGTH, "LUMO_ERROR_LENGTH: a text length below -1 or a buffer capacity below 0"},
-      {LUMO_ERROR_RECORD_SIZE, "LUMO_ERROR_RECORD_SIZE: a record's size is below its first version's"},
+      {LUMO_ERROR_NULL_ARGUMENT,
+       "LUMO_ERROR_NULL_ARGUMENT: a required pointer is NULL; pass the handle, record, buffer or out-pointer that "
+       "lumo_last_error_detail names"},
+      {LUMO_ERROR_LENGTH,
+       "LUMO_ERROR_LENGTH: a text length below -1 or a buffer capacity below 0; pass -1 for a NUL-terminated text, "
+       "else the size in bytes"},
+      {LUMO_ERROR_RECORD_SIZE,
+       "LUMO_ERROR_RECORD_SIZE: a record's size is below its first version's; set its .size = sizeof the record "
+       "(lumo_last_error_detail names it)"},
       {LUMO_ERROR_NO_MEMORY, "LUMO_ERROR_NO_MEMORY: memory ran out inside the library"},
-      {LUMO_ERROR_INTERNAL, "LUMO_ERROR_INTERNAL: a failure inside the library"},
-      {LUMO_ERROR_INVALID_ARGUMENT, "LUMO_ERROR_INVALID_ARGUMENT: a value outside its range"},
-      {LUMO_ERROR_NOT_QUEUED, "LUMO_ERROR_NOT_QUEUED: no listener with queued delivery is registered"},
-      {LUMO_ERROR_NESTED_DISPATCH, "LUMO_ERROR_NESTED_DISPATCH: dispatch from inside a callback it delivers"},
-      {LUMO_ERROR_ENGINE_THREAD, "LUMO_ERROR_ENGINE_THREAD: dispatch from inside a callback on an engine thread"},
-      {LUMO_ERROR_BUSY, "LUMO_ERROR_BUSY: another thread is dispatching"},
+      {LUMO_ERROR_INTERNAL,
+       "LUMO_ERROR_INTERNAL: a failure inside the library; lumo_last_error_detail gives its cause"},
+      {LUMO_ERROR_INVALID_ARGUMENT,
+       "LUMO_ERROR_INVALID_ARGUMENT: a value outside its range; lumo_last_error_detail names the value and its range"},
+      {LUMO_ERROR_NOT_QUEUED,
+       "LUMO_ERROR_NOT_QUEUED: no listener with queued delivery is registered; register a table with .delivery = "
+       "LUMO_DELIVERY_QUEUED"},
+      {LUMO_ERROR_NESTED_DISPATCH,
+       "LUMO_ERROR_NESTED_DISPATCH: dispatch from inside a callback it delivers; dispatch again once the callback "
+       "returned"},
+      {LUMO_ERROR_ENGINE_THREAD,
+       "LUMO_ERROR_ENGINE_THREAD: dispatch from inside a callback on an engine thread; dispatch from the host's own "
+       "thread"},
+      {LUMO_ERROR_BUSY, "LUMO_ERROR_BUSY: another thread is dispatching; dispatch from one thread at a time"},
       {LUMO_ERROR_ENGINE_LOST, "LUMO_ERROR_ENGINE_LOST: the broker process holding the engine is gone"},
       {LUMO_ERROR_BROKER_START, "LUMO_ERROR_BROKER_START: the broker process could not be started or did not answer"},
       {LUMO_ERROR_PROTOCOL, "LUMO_ERROR_PROTOCOL: the broker speaks another protocol version or broke the protocol"},
-      {LUMO_ERROR_NO_ENGINE, "LUMO_ERROR_NO_ENGINE: the engine library could not create an engine"},
-      {LUMO_ERROR_LOG_FOLDER, "LUMO_ERROR_LOG_FOLDER: the engine refused the log folder"},
+      {LUMO_ERROR_NO_ENGINE,
+       "LUMO_ERROR_NO_ENGINE: the engine library could not create an engine; check the engine library that "
+       "lumo_last_error_detail names, then call lumo_init again"},
+      {LUMO_ERROR_LOG_FOLDER,
+       "LUMO_ERROR_LOG_FOLDER: the engine refused the log folder and runs without it; pass a folder that exists and "
+       "that the process may write"},
       {LUMO_ERROR_ENGINE_HUNG, "LUMO_ERROR_ENGINE_HUNG: the broker missed the call's deadline and was ended"},
       {LUMO_ERROR_TOO_LARGE, "LUMO_ERROR_TOO_LARGE: a text or list larger than the broker's channel carries"},
   };
@@ -576,7 +625,7 @@ static const char* kind_case_name(const char* test, const device_kind* kind) {
 }
 
 int main(int argc, char** argv) {
-  check_case cases[COUNT(kCommands) + 3 * COUNT(kDeviceKinds) + 9];
+  check_case cases[COUNT(kCommands) + 3 * COUNT(kDeviceKinds) + 10];
   size_t count = 0, i;
   for (i = 0; i < COUNT(kCommands); ++i) {
     cases[count++] = (check_case){kCommands[i].name, run_command, &kCommands[i]};
@@ -594,6 +643,8 @@ int main(int argc, char** argv) {
   cases[count++] = (check_case){"WithoutEngineEveryCommandAnswersFixedWithoutCall",
                                 without_engine_every_command_answers_fixed_without_call, NULL};
   cases[count++] = (check_case){"WithoutEngineJoinOnlySetsLogLevel", without_engine_join_only_sets_log_level, NULL};
+  cases[count++] =
+      (check_case){"InitReportsNoEngineAndARefusedLogFolder", init_reports_no_engine_and_a_refused_log_folder, NULL};
   cases[count++] = (check_case){"VersionMatchesHeader", version_matches_header, NULL};
   cases[count++] = (check_case){"StatusTextsNameEachStatus", status_texts_name_each_status, NULL};
   cases[count++] =

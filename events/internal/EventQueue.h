@@ -17,7 +17,8 @@
 //     of target discards and counts the queued events, and events pushed for an
 //     older generation afterwards are discarded and counted too.
 //  4. One thread dispatches at a time (dispatchMutex_, tried, never waited for).
-//  5. Once closed_, the queue stays empty and without a target.
+//  5. Once closed_, the queue stays empty and without a target. While detached_
+//     (its listener replaced in the manager) it stays empty, target kept.
 //  6. running_ is true while a batch taken under generation runningGeneration_
 //     is delivered, with the lock released. A dispatch moves up to kBatch events
 //     out of the ring at once (one lock hold for all of them); they stay counted
@@ -35,6 +36,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -98,7 +100,7 @@ class EventQueue {
   void Push(std::uint64_t generation, const Args&... args) noexcept {
     const std::size_t bytes = (OwnedBytes(args) + ... + std::size_t{0});
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (closed_ || (generation != kAnyGeneration && generation != generation_)) {
+    if (closed_ || detached_ || (generation != kAnyGeneration && generation != generation_)) {
       ++discarded_;
       return;
     }
@@ -135,10 +137,12 @@ class EventQueue {
   template <typename DeliverFunction>
   DispatchResult Dispatch(int maxEvents, std::chrono::milliseconds timeout, DeliverFunction&& deliver) {
     if (maxEvents < 1) {
-      throw std::invalid_argument("dispatch of fewer than 1 event");
+      throw std::invalid_argument("QueuedListener::Dispatch: maxEvents is " + std::to_string(maxEvents) +
+                                  "; pass 1 or more");
     }
     if (timeout < kWaitForever) {
-      throw std::invalid_argument("a negative timeout other than wait-forever (-1)");
+      throw std::invalid_argument("QueuedListener::Dispatch: the timeout is " + std::to_string(timeout.count()) +
+                                  " ms; pass 0 or more, or kWaitForever (-1 ms)");
     }
     DispatchResult result;
     if (DispatchingOnThisThread()) {
@@ -178,19 +182,43 @@ class EventQueue {
     return SwitchTargetLocked(std::move(target), storage, previous);
   }
 
-  // Any thread, once nobody dispatches any more. Empties the queue, releases
-  // the target into `previous` and discards every later push: the queue's owner
-  // is gone, and whoever still holds the queue only pushes to it.
+  // Any thread, also inside a delivery of this queue (the owner dropped from
+  // its own target's operation: that dispatch then delivers nothing more).
+  // Empties the queue, releases the target into `previous` and discards every
+  // later push: the queue's owner is gone, and whoever still holds the queue
+  // only pushes to it.
   void Close(std::shared_ptr<RtcMediaEventListener>& previous) noexcept {
     const std::lock_guard<std::mutex> lock(mutex_);
     closed_ = true;
     SwitchTargetLocked(nullptr, nullptr, previous);
   }
 
+  // Any thread. The listener owning the queue was replaced in the manager: the
+  // queued events and every later push are discarded and counted, the target
+  // stays, until Attach(). Returns the generation to wait for (see
+  // WaitForOlderDeliveries). Never waits.
+  std::uint64_t Detach() noexcept {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    detached_ = true;
+    std::shared_ptr<RtcMediaEventListener> target = target_;
+    std::shared_ptr<RtcMediaEventListener> same;
+    const std::uint64_t generation = SwitchTargetLocked(std::move(target), nullptr, same);
+    same.reset();  // target_ still holds it: no host destructor runs under the lock
+    return generation;
+  }
+
+  // Any thread. The owning listener was registered again: pushes are queued.
+  void Attach() noexcept {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    detached_ = false;
+  }
+
   // Returns once no delivery taken before generation `generation` runs. Does not
-  // wait on the dispatching thread itself (a delivery switching the target).
+  // wait from inside a delivery on this thread, of this queue or of another: that
+  // delivery may be the one waited for, or its dispatcher may be waiting for
+  // this thread's (two queues switching each other from inside).
   void WaitForOlderDeliveries(std::uint64_t generation) {
-    if (DispatchingOnThisThread()) {
+    if (DispatchesOnThisThread() > 0) {
       return;
     }
     std::unique_lock<std::mutex> lock(mutex_);
@@ -220,9 +248,16 @@ class EventQueue {
  private:
   static std::size_t CheckedEvents(Capacity capacity) {
     if (capacity.events == 0 || capacity.bytes == 0) {
-      throw std::invalid_argument("an event queue capacity of 0");
+      throw std::invalid_argument("QueuedListener: a capacity of " + std::to_string(capacity.events) + " events and " +
+                                  std::to_string(capacity.bytes) + " bytes; give each above 0");
     }
     return capacity.events;
+  }
+
+  // The dispatches of any queue running on the calling thread (nested ones count).
+  static int& DispatchesOnThisThread() noexcept {
+    thread_local int dispatches = 0;
+    return dispatches;
   }
 
   // Marks the calling thread as the dispatcher for the length of a dispatch.
@@ -230,8 +265,12 @@ class EventQueue {
    public:
     explicit DispatcherScope(std::atomic<std::thread::id>& dispatcher) : dispatcher_(dispatcher) {
       dispatcher_.store(std::this_thread::get_id(), std::memory_order_release);
+      ++DispatchesOnThisThread();
     }
-    ~DispatcherScope() { dispatcher_.store(std::thread::id(), std::memory_order_release); }
+    ~DispatcherScope() {
+      --DispatchesOnThisThread();
+      dispatcher_.store(std::thread::id(), std::memory_order_release);
+    }
     DispatcherScope(const DispatcherScope&) = delete;
     DispatcherScope& operator=(const DispatcherScope&) = delete;
 
@@ -401,6 +440,7 @@ class EventQueue {
   std::uint64_t runningGeneration_ = 0;
   bool running_ = false;
   bool closed_ = false;
+  bool detached_ = false;
   std::shared_ptr<RtcMediaEventListener> target_;
   WakeSignal signal_;
 

@@ -11,9 +11,15 @@
 //  - the manager stops calling the sink when the listener has expired, exactly
 //    as it stops calling a listener it holds only weakly.
 //
-// QueuedListener is the one provider: its sink is its queue.
+// The providers: QueuedListener, whose sink is its queue, and the C interface's
+// queued registration, whose sink is a second enqueuer of the same queue. A sink
+// that is also a RegisteredSink (QueuedListener's) hears of the provider's
+// registration, so that a queue whose listener was replaced delivers nothing it
+// held or still receives; the C interface's holder switches its queue's target
+// itself, so its sink is a plain enqueuer.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "events/RtcMediaEventListener.h"
@@ -30,6 +36,27 @@ class SinkProvider {
   SinkProvider(const SinkProvider&) = default;
   SinkProvider& operator=(const SinkProvider&) = default;
   ~SinkProvider() = default;
+};
+
+// A sink that the manager tells of its provider's registration
+// (SinkRegistration, under the manager's registration lock unless noted).
+class RegisteredSink {
+ public:
+  // The provider is about to be registered: what reaches the sink is kept again.
+  virtual void Registered() noexcept = 0;
+  // The provider was just replaced: what the sink holds and whatever still
+  // reaches it is discarded. Returns what to hand to WaitForReplaced().
+  virtual std::uint64_t Replaced() noexcept = 0;
+  // Without the lock, on the thread that replaced the provider: returns once
+  // the delivery to the host that ran at Replaced() has returned, at once on
+  // the thread that runs it.
+  virtual void WaitForReplaced(std::uint64_t replacement) = 0;
+
+ protected:
+  RegisteredSink() = default;
+  RegisteredSink(const RegisteredSink&) = default;
+  RegisteredSink& operator=(const RegisteredSink&) = default;
+  ~RegisteredSink() = default;
 };
 
 }  // namespace tessaro::lumo::internal

@@ -138,9 +138,8 @@ Message SetList(const SimControl& sim, const Message& call) {
   for (const TextArgument& text : call.texts) {
     texts.push_back(text.Data());
   }
-  sim.set_list(Int(call, 0), count > 0 ? texts.data() : nullptr, count > 0 ? texts.data() + count : nullptr,
-               Int(call, 1));
-  return Answer(LUMO_OK);
+  return Answer(sim.set_list(Int(call, 0), count > 0 ? texts.data() : nullptr,
+                             count > 0 ? texts.data() + count : nullptr, Int(call, 1)));
 }
 
 template <typename Operation>
@@ -209,19 +208,19 @@ Message RunTestkit(const Message& c) {
     case Operation::kSimTakeTrace:
       return TextOut(c.ints[0] != 0, Int(c, 1), sim->take_trace);
     case Operation::kSimSetResult:
-      return Done([&] { sim->set_result(Data(c, 0), Int(c, 0)); });
+      return Answer(sim->set_result(Data(c, 0), Int(c, 0)));
     case Operation::kSimSetList:
       return SetList(*sim, c);
     case Operation::kSimSetListCount:
-      return Done([&] { sim->set_list_count(Int(c, 0), Int(c, 1)); });
+      return Answer(sim->set_list_count(Int(c, 0), Int(c, 1)));
     case Operation::kSimSetNullList:
-      return Done([&] { sim->set_null_list(Int(c, 0), Int(c, 1)); });
+      return Answer(sim->set_null_list(Int(c, 0), Int(c, 1)));
     case Operation::kSimSetActiveDevice:
-      return Done([&] { sim->set_active_device(Int(c, 0), Data(c, 0)); });
+      return Answer(sim->set_active_device(Int(c, 0), Data(c, 0)));
     case Operation::kSimSetNullCreate:
-      return Done([&] { sim->set_null_create(Int(c, 0)); });
+      return Answer(sim->set_null_create(Int(c, 0)));
     case Operation::kSimSetNullDeviceManager:
-      return Done([&] { sim->set_null_device_manager(Int(c, 0), Int(c, 1)); });
+      return Answer(sim->set_null_device_manager(Int(c, 0), Int(c, 1)));
     case Operation::kSimSetBehaviour:
       return Done([&] { sim->set_behaviour(Int(c, 0)); });
     case Operation::kSimStopEngineThreads:
@@ -235,7 +234,7 @@ Message RunTestkit(const Message& c) {
         return sim->format_text(Data(c, 0), Length(c, 0), buffer, capacity);
       });
     case Operation::kSimFireEvent:
-      return Answer(Data(c, 0) != nullptr ? sim->fire_event(Data(c, 0)) : -1);
+      return Answer(sim->fire_event(Data(c, 0)));
     case Operation::kSimFireEvents: {
       std::int32_t delivered = 0;
       while (Data(c, 0) != nullptr && delivered < Int(c, 0) && sim->fire_event(Data(c, 0)) == 0) {

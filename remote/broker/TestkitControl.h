@@ -11,13 +11,13 @@ namespace tessaro::lumo::remote::broker {
 struct SimControl {
   void (*reset)();
   std::int32_t (*take_trace)(char*, std::int32_t);
-  void (*set_result)(const char*, std::int32_t);
-  void (*set_list)(std::int32_t, const char* const*, const char* const*, std::int32_t);
-  void (*set_list_count)(std::int32_t, std::int32_t);
-  void (*set_null_list)(std::int32_t, std::int32_t);
-  void (*set_active_device)(std::int32_t, const char*);
-  void (*set_null_create)(std::int32_t);
-  void (*set_null_device_manager)(std::int32_t, std::int32_t);
+  std::int32_t (*set_result)(const char*, std::int32_t);
+  std::int32_t (*set_list)(std::int32_t, const char* const*, const char* const*, std::int32_t);
+  std::int32_t (*set_list_count)(std::int32_t, std::int32_t);
+  std::int32_t (*set_null_list)(std::int32_t, std::int32_t);
+  std::int32_t (*set_active_device)(std::int32_t, const char*);
+  std::int32_t (*set_null_create)(std::int32_t);
+  std::int32_t (*set_null_device_manager)(std::int32_t, std::int32_t);
   void (*set_behaviour)(std::int32_t);
   void (*stop_engine_threads)();
   std::int32_t (*format_pointer)(const void*, char*, std::int32_t);

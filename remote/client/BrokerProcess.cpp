@@ -154,4 +154,28 @@ void EndBroker(BrokerProcess& process) {
 
 #endif
 
+std::string BrokerPath() {
+  std::string beside = BrokerBesideLibrary();
+#if defined(LUMO_32_BIT_BROKER_FOLDER)
+#if defined(_WIN32)
+  constexpr char kSeparator = '\\';
+  const auto present = [](const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  };
+#else
+  constexpr char kSeparator = '/';
+  const auto present = [](const std::string& path) { return access(path.c_str(), X_OK) == 0; };
+#endif
+  if (!beside.empty() && !present(beside)) {
+    const std::size_t name = beside.find_last_of("\\/") + 1;
+    std::string other = beside.substr(0, name) + LUMO_32_BIT_BROKER_FOLDER + kSeparator + beside.substr(name);
+    if (present(other)) {
+      return other;
+    }
+  }
+#endif
+  return beside;
+}
+
 }  // namespace tessaro::lumo::remote::client

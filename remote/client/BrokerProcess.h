@@ -22,6 +22,11 @@ struct BrokerProcess {
 // folder is unknown.
 std::string BrokerBesideLibrary();
 
+// The broker this client starts: the one beside it; where none is, in a 64-bit
+// build, the 32-bit install's broker in LUMO_32_BIT_BROKER_FOLDER (relative to
+// the client's folder) if that one is there; else the path beside it.
+std::string BrokerPath();
+
 // Starts `path` with the other end of a new private channel, which only the
 // broker inherits. LUMO_ERROR_BROKER_START when the file is missing or not
 // executable, or the system refused the channel or the process.

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "capi/ErrorDetail.h"
 #include "capi/ListenerCalls.h"
 #include "capi/Lists.h"
 #include "capi/Records.h"
@@ -34,7 +35,7 @@ std::int64_t PointerValue(const void* pointer) {
 template <typename Run>
 lumo_status WithSession(lumo_media* media, Run&& run) noexcept {
   if (media == nullptr) {
-    return LUMO_ERROR_NULL_ARGUMENT;
+    return tessaro::lumo::capi::NullHandle();
   }
   Session& session = *SessionOf(media);
   if (const lumo_status lost = session.Lost(); lost != LUMO_OK) {
@@ -42,10 +43,8 @@ lumo_status WithSession(lumo_media* media, Run&& run) noexcept {
   }
   try {
     return run(session);
-  } catch (const std::bad_alloc&) {
-    return LUMO_ERROR_NO_MEMORY;
   } catch (...) {
-    return LUMO_ERROR_INTERNAL;
+    return tessaro::lumo::capi::CurrentExceptionFailure();
   }
 }
 
@@ -104,7 +103,7 @@ std::int32_t TextOut(lumo_media* media, Operation operation, char* buffer, std::
 lumo_status ListOut(lumo_media* media, Operation operation, lumo_list** list,
                     std::vector<std::int64_t> more = {}) noexcept {
   if (list == nullptr) {
-    return LUMO_ERROR_NULL_ARGUMENT;
+    return tessaro::lumo::capi::NullOut("list", "lumo_list*");
   }
   *list = nullptr;
   return WithSession(media, [&](Session& session) {
@@ -153,7 +152,7 @@ uint32_t lumo_version(void) { return LUMO_C_VERSION; }
 
 lumo_status lumo_open_instance(lumo_media** media) {
   if (media == nullptr) {
-    return LUMO_ERROR_NULL_ARGUMENT;
+    return tessaro::lumo::capi::NullOut("media", "lumo_media*");
   }
   *media = nullptr;
   try {
@@ -163,10 +162,8 @@ lumo_status lumo_open_instance(lumo_media** media) {
       *media = HandleOf(session);
     }
     return status;
-  } catch (const std::bad_alloc&) {
-    return LUMO_ERROR_NO_MEMORY;
   } catch (...) {
-    return LUMO_ERROR_INTERNAL;
+    return tessaro::lumo::capi::CurrentExceptionFailure();
   }
 }
 
@@ -344,14 +341,12 @@ lumo_status lumo_forward_engine_command_f(lumo_media* media, int32_t a, int32_t 
 
 lumo_status lumo_set_listener(lumo_media* media, const lumo_event_table* table, void* user) {
   if (media == nullptr) {
-    return LUMO_ERROR_NULL_ARGUMENT;
+    return tessaro::lumo::capi::NullHandle();
   }
   try {
     return SessionOf(media)->SetListener(table, user);
-  } catch (const std::bad_alloc&) {
-    return LUMO_ERROR_NO_MEMORY;
   } catch (...) {
-    return LUMO_ERROR_INTERNAL;
+    return tessaro::lumo::capi::CurrentExceptionFailure();
   }
 }
 
@@ -362,18 +357,18 @@ lumo_status lumo_dispatch_events(lumo_media* media, int32_t max_events, int32_t 
     *counts = lumo_dispatch_counts{};
   }
   if (media == nullptr) {
-    return LUMO_ERROR_NULL_ARGUMENT;
+    return tessaro::lumo::capi::NullHandle();
   }
   try {
     return tessaro::lumo::capi::DispatchEvents(SessionOf(media)->Holder(), max_events, timeout_ms, counts);
   } catch (...) {
-    return LUMO_ERROR_INTERNAL;
+    return tessaro::lumo::capi::CurrentExceptionFailure();
   }
 }
 
 lumo_status lumo_get_event_handle(lumo_media* media, lumo_event_handle* handle) {
   if (media == nullptr) {
-    return LUMO_ERROR_NULL_ARGUMENT;
+    return tessaro::lumo::capi::NullHandle();
   }
   return tessaro::lumo::capi::GetEventHandle(SessionOf(media)->Holder(), handle);
 }

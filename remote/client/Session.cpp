@@ -48,7 +48,7 @@ Session* Session::Latest() {
 }
 
 lumo_status Session::Start() {
-  lumo_status status = StartBroker(BrokerBesideLibrary(), process_, channel_);
+  lumo_status status = StartBroker(BrokerPath(), process_, channel_);
   if (status == LUMO_OK) {
     status = Handshake();
   }

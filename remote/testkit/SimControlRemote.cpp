@@ -24,9 +24,10 @@ std::int32_t Run(Operation operation, std::initializer_list<std::int64_t> ints,
 
 lumo_text Text(const char* text, std::int32_t length = -1) { return {text, length}; }
 
-// A text out whose answer is its length; nothing without a broker.
+// A text out whose answer is its length, or the status of a bad argument;
+// nothing (the empty text) without a broker or a test kit.
 std::int32_t TextOut(std::int32_t length, char* buffer, std::int32_t capacity) {
-  if (length < 0) {
+  if (length == SIMC_ERROR_UNKNOWN) {
     if (buffer != nullptr && capacity > 0) {
       buffer[0] = '\0';
     }
@@ -46,11 +47,17 @@ int32_t simc_take_trace(char* buffer, int32_t capacity) {
                  capacity);
 }
 
-void simc_set_result(const char* operation, int32_t result) {
-  Run(Operation::kSimSetResult, {result}, {Text(operation)});
+int32_t simc_set_result(const char* operation, int32_t result) {
+  return Run(Operation::kSimSetResult, {result}, {Text(operation)});
 }
 
-void simc_set_list(int32_t kind, const char* const* firsts, const char* const* seconds, int32_t count) {
+int32_t simc_set_list(int32_t kind, const char* const* firsts, const char* const* seconds, int32_t count) {
+  if (count < 0) {
+    return SIMC_ERROR_INVALID_ARGUMENT;
+  }
+  if (count > 0 && (firsts == nullptr || seconds == nullptr)) {
+    return SIMC_ERROR_NULL_ARGUMENT;
+  }
   std::vector<lumo_text> texts;
   texts.reserve(static_cast<std::size_t>(count > 0 ? 2 * count : 0));
   for (int32_t i = 0; i < count; ++i) {
@@ -60,22 +67,24 @@ void simc_set_list(int32_t kind, const char* const* firsts, const char* const* s
     texts.push_back(Text(seconds[i]));
   }
   const std::int64_t ints[] = {kind, count, firsts != nullptr ? 1 : 0, seconds != nullptr ? 1 : 0};
-  lumo_remote_testkit_call(static_cast<std::uint16_t>(Operation::kSimSetList), ints, 4, texts.data(),
-                           static_cast<std::int32_t>(texts.size()), nullptr, 0);
+  return lumo_remote_testkit_call(static_cast<std::uint16_t>(Operation::kSimSetList), ints, 4, texts.data(),
+                                  static_cast<std::int32_t>(texts.size()), nullptr, 0);
 }
 
-void simc_set_list_count(int32_t kind, int32_t count) { Run(Operation::kSimSetListCount, {kind, count}); }
+int32_t simc_set_list_count(int32_t kind, int32_t count) { return Run(Operation::kSimSetListCount, {kind, count}); }
 
-void simc_set_null_list(int32_t kind, int32_t null_list) { Run(Operation::kSimSetNullList, {kind, null_list}); }
-
-void simc_set_active_device(int32_t kind, const char* text) {
-  Run(Operation::kSimSetActiveDevice, {kind}, {Text(text)});
+int32_t simc_set_null_list(int32_t kind, int32_t null_list) {
+  return Run(Operation::kSimSetNullList, {kind, null_list});
 }
 
-void simc_set_null_create(int32_t null_create) { Run(Operation::kSimSetNullCreate, {null_create}); }
+int32_t simc_set_active_device(int32_t kind, const char* text) {
+  return Run(Operation::kSimSetActiveDevice, {kind}, {Text(text)});
+}
 
-void simc_set_null_device_manager(int32_t kind, int32_t null_manager) {
-  Run(Operation::kSimSetNullDeviceManager, {kind, null_manager});
+int32_t simc_set_null_create(int32_t null_create) { return Run(Operation::kSimSetNullCreate, {null_create}); }
+
+int32_t simc_set_null_device_manager(int32_t kind, int32_t null_manager) {
+  return Run(Operation::kSimSetNullDeviceManager, {kind, null_manager});
 }
 
 void simc_set_behaviour(int32_t on) { Run(Operation::kSimSetBehaviour, {on}); }

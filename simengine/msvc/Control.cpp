@@ -1,11 +1,12 @@
 // The Microsoft-ABI stand-in's control functions (simengine/msvc/MsvcEngineControl.h)
 // and what its listener base reports: each base constructor, destructor and
 // default callback that runs adds the line "base.<what>" to the trace.
+#include "msvc/Runtime.h"
+#include "simengine/CallWithRecord.h"
 #include "simengine/ListenerBase.h"
 #include "simengine/msvc/Engine.h"
 #include "simengine/msvc/EngineThread.h"
 #include "simengine/msvc/MsvcEngineControl.h"
-#include "simengine/msvc/Runtime.h"
 #include "simengine/msvc/Trace.h"
 
 namespace simengine {
@@ -43,7 +44,7 @@ unsigned long __stdcall DeliverEvents(void* /*argument*/) {
 extern "C" {
 
 __declspec(dllexport) int OrvoSimTrace(char* buffer, int capacity) {
-  simengine::msvc::Locked locked;
+  ::msvc::Locked locked;
   size_t size = 0;
   const char* trace = simengine::msvc::TraceText(&size);
   if (buffer != nullptr && capacity > 0) {
@@ -55,7 +56,7 @@ __declspec(dllexport) int OrvoSimTrace(char* buffer, int capacity) {
 }
 
 __declspec(dllexport) void OrvoSimClearTrace() {
-  simengine::msvc::Locked locked;
+  ::msvc::Locked locked;
   simengine::msvc::ClearTrace();
 }
 
@@ -89,12 +90,17 @@ __declspec(dllexport) int OrvoSimDestroyListener(int free_memory) {
   return 1;
 }
 
+__declspec(dllexport) int OrvoSimLeaveWithRecord(int result, int words) {
+  char channel[256];
+  return simengine::LeaveWithRecord(simengine::msvc::LastListener(channel, sizeof channel), result, words);
+}
+
 __declspec(dllexport) void OrvoSimSetBehaviour(int on) { simengine::msvc::SetBehaviour(on != 0); }
 
 __declspec(dllexport) void OrvoSimStopEngineThreads() { simengine::msvc::StopEngineThread(); }
 
 __declspec(dllexport) int OrvoSimTakeTrace(char* buffer, int capacity) {
-  simengine::msvc::Locked locked;
+  ::msvc::Locked locked;
   size_t size = 0;
   const char* trace = simengine::msvc::TraceText(&size);
   if (size < static_cast<size_t>(capacity > 0 ? capacity : 0)) {
@@ -116,3 +122,4 @@ static_assert(sizeof(OrvoSimDestroyListenerFunction) == sizeof(void*));
 static_assert(sizeof(OrvoSimSetBehaviourFunction) == sizeof(void*));
 static_assert(sizeof(OrvoSimStopEngineThreadsFunction) == sizeof(void*));
 static_assert(sizeof(OrvoSimTakeTraceFunction) == sizeof(void*));
+static_assert(sizeof(OrvoSimLeaveWithRecordFunction) == sizeof(void*));

@@ -4,20 +4,20 @@
 // valid memory.
 #include "simengine/msvc/Engine.h"
 #include "engine/OrvoEngine.h"
+#include "msvc/Runtime.h"
 #include "simengine/msvc/EngineThread.h"
-#include "simengine/msvc/Runtime.h"
 #include "simengine/msvc/Trace.h"
 
 namespace OrvoRTCSdk {
 
 String::String() : String("") {}
-String::String(const char* text) : data_(simengine::msvc::CopyText(text)), size_(0), reserved_(0) {
+String::String(const char* text) : data_(::msvc::CopyText(text)), size_(0), reserved_(0) {
   size_ = text != nullptr ? static_cast<uint32_t>(strlen(text)) : 0;
 }
-String::String(const String& other) : data_(simengine::msvc::CopyText(other.data_)), size_(other.size_), reserved_(0) {}
+String::String(const String& other) : data_(::msvc::CopyText(other.data_)), size_(other.size_), reserved_(0) {}
 String& String::operator=(const String& other) {
   if (this != &other) {
-    char* copy = simengine::msvc::CopyText(other.data_);
+    char* copy = ::msvc::CopyText(other.data_);
     free(data_);
     data_ = copy;
     size_ = other.size_;
@@ -30,6 +30,9 @@ const char* String::c_str() const { return data_; }
 }  // namespace OrvoRTCSdk
 
 namespace simengine::msvc {
+
+using ::msvc::CopyText;
+using ::msvc::Locked;
 namespace {
 
 using namespace OrvoRTCSdk;
@@ -380,7 +383,7 @@ namespace OrvoRTCSdk {
 OrvoEngine* OrvoEngine::Create(const char* config) {
   auto* engine = new simengine::msvc::Engine();
   {
-    simengine::msvc::Locked locked;
+    ::msvc::Locked locked;
     simengine::msvc::lastEngine = engine;
   }
   char outcome[40];

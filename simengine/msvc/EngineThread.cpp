@@ -1,9 +1,12 @@
 #include "simengine/msvc/EngineThread.h"
 
+#include "msvc/Runtime.h"
 #include "simengine/msvc/Engine.h"
-#include "simengine/msvc/Runtime.h"
 
 namespace simengine::msvc {
+
+using ::msvc::CopyText;
+using ::msvc::Locked;
 namespace {
 
 using namespace OrvoRTCSdk;

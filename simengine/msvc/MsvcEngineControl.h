@@ -37,6 +37,15 @@ typedef unsigned long (*OrvoSimFireEventsFunction)(void);
  * listener is registered, else 1. */
 typedef int (*OrvoSimDestroyListenerFunction)(int free_memory);
 
+/* Calls OnLeaveChannelResult on the listener registered on the last engine, on
+ * the calling thread, with `result` and, in place of the engine's stats, a record
+ * of `words` 32-bit words (1 to 16) numbered 1000, 1001, ...: an engine whose
+ * record has another size than the one the caller was built with. Returns 1 when
+ * the stack pointer and the registers ebx, esi and edi came back as they went,
+ * 0 when not, -1 while no listener is registered or for a count out of range.
+ * The g++ stand-in exports it too, as a 32-bit Windows DLL (simengine/CallWithRecord.h). */
+typedef int (*OrvoSimLeaveWithRecordFunction)(int result, int words);
+
 /* The three functions a host's engine control needs (capi/host/EngineControl.h).
  * Switches the small-engine behaviour on (non-zero) or off, off at load: while on,
  * each EnterChannel is answered later from an engine thread of the stand-in's own

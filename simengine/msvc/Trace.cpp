@@ -2,11 +2,14 @@
 
 #include <stdarg.h>
 
-#include "simengine/msvc/Runtime.h"
+#include "msvc/Runtime.h"
+#include "transcript/Quoting.h"
 
 extern "C" int __cdecl _vsnprintf(char* buffer, size_t capacity, const char* format, va_list arguments);
 
 namespace simengine::msvc {
+
+using ::msvc::Locked;
 namespace {
 
 char* theTrace = nullptr;  // guarded by the lock
@@ -35,7 +38,7 @@ Line& Line::Add(const char* format, ...) {
   return *this;
 }
 
-Line& Line::Quoted(const char* text) { return AddQuoted(*this, text); }
+Line& Line::Quoted(const char* text) { return transcript::AddQuoted(*this, text); }
 
 Line& Line::QuotedList(const char* const* texts, int count) {
   if (texts == nullptr) {

@@ -29,26 +29,6 @@ class Line {
   size_t size_ = 0;
 };
 
-// Adds `text` to `line` (anything with a printf-style Add) in double quotes, with
-// \\, \" and bytes outside 0x20..0x7e as \xHH; null as null.
-template <typename AnyLine>
-AnyLine& AddQuoted(AnyLine& line, const char* text) {
-  if (text == nullptr) {
-    return line.Add("null");
-  }
-  line.Add("\"");
-  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c != 0; ++c) {
-    if (*c == '\\' || *c == '"') {
-      line.Add("\\%c", *c);
-    } else if (*c < 0x20 || *c > 0x7e) {
-      line.Add("\\x%02x", *c);
-    } else {
-      line.Add("%c", *c);
-    }
-  }
-  return line.Add("\"");
-}
-
 // The trace since the last Clear(), NUL-terminated; the caller holds the lock.
 const char* TraceText(size_t* size);
 void ClearTrace();

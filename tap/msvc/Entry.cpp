@@ -1,13 +1,13 @@
 // The Microsoft-ABI tap's DLL entry point: at load the lock and the recorder are
 // set up; at unload (and at process exit) the transcript is written out.
-#include "simengine/msvc/Runtime.h"
+#include "msvc/Runtime.h"
 #include "tap/msvc/Recorder.h"
 
 extern "C" int __stdcall _DllMainCRTStartup(void* module, unsigned long reason, void* /*reserved*/) {
   constexpr unsigned long kProcessDetach = 0;
   constexpr unsigned long kProcessAttach = 1;
   if (reason == kProcessAttach) {
-    simengine::msvc::InitializeLock();
+    ::msvc::InitializeLock();
     tap::msvc::StartRecorder(module);
   } else if (reason == kProcessDetach) {
     tap::msvc::FinishRecording();

@@ -1,8 +1,8 @@
 #include "tap/msvc/Line.h"
 
-#include "simengine/msvc/Trace.h"
 #include "tap/msvc/Platform.h"
 #include "tap/msvc/Recorder.h"
+#include "transcript/Quoting.h"
 
 namespace tap::msvc {
 namespace {
@@ -56,7 +56,7 @@ Line& Line::Add(const char* format, ...) {
   return *this;
 }
 
-Line& Line::Quoted(const char* text) { return simengine::msvc::AddQuoted(*this, text); }
+Line& Line::Quoted(const char* text) { return transcript::AddQuoted(*this, text); }
 
 Line& Line::Bytes(const void* data, size_t length) {
   if (data == nullptr) {

@@ -1,5 +1,5 @@
 // A transcript line of the Microsoft-ABI tap, in fixed storage, written as the
-// g++ tap writes it (simengine/TranscriptFormat.h), so that the g++ stand-in's
+// g++ tap writes it (transcript/TranscriptFormat.h), so that the g++ stand-in's
 // replay reads both.
 #pragma once
 
@@ -31,7 +31,7 @@ class Line {
   // A join-record text: quoted when texts are clear, else "#<length>:<FNV-1a>".
   Line& JoinText(const char* text, bool clear);
 
-  // Event and call arguments, as simengine/TranscriptFormat.cpp writes them.
+  // Event and call arguments, as transcript/TranscriptFormat.cpp writes them.
   Line& Arg(int value) { return Add("%d", value); }
   Line& Arg(unsigned value) { return Add("%u", value); }
   Line& Arg(bool value) { return Add(value ? "true" : "false"); }

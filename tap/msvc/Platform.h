@@ -1,12 +1,12 @@
 // What the Microsoft-ABI tap uses of the C runtime and of kernel32 beyond the
-// Microsoft-ABI stand-in's own (simengine/msvc/Runtime.h): it is built the same
+// Microsoft-ABI stand-in's own (msvc/Runtime.h): it is built the same
 // way, with clang-cl against wine's import libraries and no C++ standard library.
 #pragma once
 
 #include <stdarg.h>
 #include <stddef.h>
 
-#include "simengine/msvc/Runtime.h"
+#include "msvc/Runtime.h"
 
 extern "C" {
 struct TapFile;

@@ -1,5 +1,6 @@
 #include "tap/msvc/Recorder.h"
 
+#include "tap/SettingsText.h"
 #include "tap/msvc/Line.h"
 #include "tap/msvc/Platform.h"
 
@@ -16,13 +17,6 @@ namespace {
 constexpr unsigned long kWriterPeriodMilliseconds = 20;
 constexpr unsigned long kStandardError = static_cast<unsigned long>(-12);
 
-struct Settings {
-  char transcript[520] = {};
-  bool clearTexts = false;
-  size_t maxBytes = size_t{64} << 20;
-  size_t bufferBytes = size_t{4} << 20;
-};
-
 // Guarded by theBufferLock: the buffer lines are appended to, and the drops.
 CriticalSection theBufferLock;
 char* theBuffer = nullptr;
@@ -37,7 +31,7 @@ char* theOutgoing = nullptr;
 TapFile* theFile = nullptr;
 size_t theFileBytes = 0;
 
-Settings theSettings;
+SettingsText theSettings;
 volatile long theRecording = 0;
 volatile long theStarted = 0;
 void* theWake = nullptr;
@@ -47,59 +41,18 @@ long long theStart = 0;
 long long theFrequency = 1;
 char theFolder[520] = {};
 
-void Apply(const char* key, const char* value) {
-  if (strcmp(key, "transcript") == 0) {
-    _snprintf(theSettings.transcript, sizeof theSettings.transcript, "%s", value);
-  } else if (strcmp(key, "clear_texts") == 0) {
-    theSettings.clearTexts = strcmp(value, "1") == 0;
-  } else if (strcmp(key, "max_bytes") == 0 || strcmp(key, "buffer_bytes") == 0) {
-    char* end = nullptr;
-    const unsigned long bytes = strtoul(value, &end, 10);
-    if (end != value && *end == '\0' && bytes >= 1024) {
-      (key[0] == 'm' ? theSettings.maxBytes : theSettings.bufferBytes) = bytes;
-    }
-  }
-}
-
-// Strips blanks and the line end in place.
-char* Trimmed(char* text) {
-  while (*text == ' ' || *text == '\t') {
-    ++text;
-  }
-  size_t size = strlen(text);
-  while (size > 0 &&
-         (text[size - 1] == ' ' || text[size - 1] == '\t' || text[size - 1] == '\r' || text[size - 1] == '\n')) {
-    text[--size] = '\0';
-  }
-  return text;
-}
-
+// The settings (tap/SettingsText.h): the file's lines, then the environment's.
 void ReadSettings() {
   char path[600];
   _snprintf(path, sizeof path, "%sOrvoRTCSdk.tap.ini", theFolder);
   if (TapFile* file = fopen(path, "r")) {
     char line[600];
     while (fgets(line, sizeof line, file) != nullptr) {
-      char* equals = line;
-      while (*equals != '\0' && *equals != '=') {
-        ++equals;
-      }
-      if (*equals == '=' && line[0] != '#') {
-        *equals = '\0';
-        Apply(Trimmed(line), Trimmed(equals + 1));
-      }
+      ApplySettingsLine(theSettings, line);
     }
     fclose(file);
   }
-  const char* variables[][2] = {{"ORVO_TAP_TRANSCRIPT", "transcript"},
-                                {"ORVO_TAP_CLEAR_TEXTS", "clear_texts"},
-                                {"ORVO_TAP_MAX_BYTES", "max_bytes"},
-                                {"ORVO_TAP_BUFFER_BYTES", "buffer_bytes"}};
-  for (const auto& variable : variables) {
-    if (const char* value = getenv(variable[0])) {
-      Apply(variable[1], value);
-    }
-  }
+  ApplySettingsEnvironment(theSettings, [](const char* name) -> const char* { return getenv(name); });
 }
 
 bool OpenFile() {

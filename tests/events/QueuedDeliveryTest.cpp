@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -73,6 +74,44 @@ class CallingListener : public tessaro::lumo::RtcMediaEventListenerBase {
 class QueuedDeliveryTest : public RelayTest {
  protected:
   void Fire(int value) { EngineCalls().OnValueEvent(value); }
+
+  // What a switch made during a delivery saw.
+  struct SwitchSeen {
+    QueuedListener::DispatchResult dispatch;  // of the dispatch it interrupted
+    int heardAtReturn;                        // deliveries to the old target when the switch returned
+    int heardAfter;                           // and once everything ended
+    std::shared_ptr<QueuedListener> queued;
+  };
+
+  // Registers a QueuedListener whose target blocks in its first delivery, queues
+  // two events and dispatches; meanwhile another thread runs `switchAway`, which
+  // must return only after that delivery has. Whichever comes first, the release
+  // or the switch.
+  SwitchSeen SwitchDuringADelivery(const std::function<void(QueuedListener&)>& switchAway) {
+    Gate inside, release;
+    std::atomic<bool> returned{false};
+    auto blocking = std::make_shared<CallingListener>([&] {
+      inside.Open();
+      release.Wait();
+      returned.store(true);
+    });
+    SwitchSeen seen{{}, 0, 0, std::make_shared<QueuedListener>(blocking)};
+    manager->SetListener(seen.queued);
+    Fire(1);
+    Fire(2);
+    std::thread dispatcher([&] { seen.dispatch = seen.queued->Dispatch(10, kNoWait); });
+    inside.Wait();
+    std::thread switcher([&] {
+      switchAway(*seen.queued);
+      EXPECT_TRUE(returned.load());
+      seen.heardAtReturn = blocking->heard.load();
+    });
+    release.Open();
+    switcher.join();
+    dispatcher.join();
+    seen.heardAfter = blocking->heard.load();
+    return seen;
+  }
 };
 
 TEST_F(QueuedDeliveryTest, DeliversOnlyInDispatchInTheOrderTheEventsArrived) {
@@ -295,37 +334,188 @@ TEST_F(QueuedDeliveryTest, ASecondDispatcherIsToldBusyAtOnce) {
   EXPECT_EQ(blocking->heard.load(), 2);
 }
 
-// Whichever comes first, the release or the switch: once SetTarget returns, the
-// previous target's running operation has returned, and it never runs again.
+// Once SetTarget returns, the previous target's running operation has returned,
+// and it never runs again.
 TEST_F(QueuedDeliveryTest, SetTargetReturnsOnlyAfterTheRunningDelivery) {
-  Gate inside, release;
-  std::atomic<bool> returned{false};
-  auto blocking = std::make_shared<CallingListener>([&] {
-    inside.Open();
-    release.Wait();
-    returned.store(true);
-  });
-  auto queued = std::make_shared<QueuedListener>(blocking);
-  manager->SetListener(queued);
-  Fire(1);
-  Fire(2);
-  QueuedListener::DispatchResult first;
-  std::thread dispatcher([&] { first = queued->Dispatch(10, kNoWait); });
-  inside.Wait();
-  int heardAtReturn = 0;
-  std::thread switcher([&] {
-    queued->SetTarget(host);
-    EXPECT_TRUE(returned.load());
-    heardAtReturn = blocking->heard.load();
-  });
-  release.Open();
-  switcher.join();
-  dispatcher.join();
-  EXPECT_EQ(blocking->heard.load(), heardAtReturn);
+  const SwitchSeen seen = SwitchDuringADelivery([&](QueuedListener& queued) { queued.SetTarget(host); });
+  EXPECT_EQ(seen.heardAfter, seen.heardAtReturn);
   // The second event: delivered before the switch, or discarded by it.
-  const std::uint64_t discarded = first.discarded + queued->Dispatch(1, kNoWait).discarded;
-  EXPECT_EQ(heardAtReturn + discarded, 2U);
+  const std::uint64_t discarded = seen.dispatch.discarded + seen.queued->Dispatch(1, kNoWait).discarded;
+  EXPECT_EQ(seen.heardAtReturn + discarded, 2U);
 }
+
+// Two host threads, each inside a delivery of its own QueuedListener, switch the
+// other's queue away at the same time: neither waits for the other.
+TEST_F(QueuedDeliveryTest, TwoDispatchersSwitchingEachOthersQueueFromInsideNeverWaitForEachOther) {
+  Gate firstInside, secondInside;
+  std::shared_ptr<QueuedListener> first, second;
+  auto direct = std::make_shared<CountingListener>();
+  auto firstTarget = std::make_shared<CallingListener>([&] {
+    firstInside.Open();
+    secondInside.Wait();
+    manager->SetListener(direct);  // replaces `second`, which the other thread dispatches
+  });
+  auto secondTarget = std::make_shared<CallingListener>([&] {
+    secondInside.Open();
+    firstInside.Wait();
+    first->SetTarget(nullptr);  // switches `first`, which the other thread dispatches
+  });
+  first = std::make_shared<QueuedListener>(firstTarget);
+  second = std::make_shared<QueuedListener>(secondTarget);
+  first->OnValueEvent(1);  // as a manager would: `first` is not registered
+  manager->SetListener(second);
+  Fire(2);
+  std::thread other([&] { EXPECT_EQ(second->Dispatch(10, kNoWait).delivered, 1); });
+  EXPECT_EQ(first->Dispatch(10, kNoWait).delivered, 1);
+  other.join();
+  EXPECT_EQ(firstTarget->heard.load() + secondTarget->heard.load(), 2);
+}
+
+// What replaces a registered QueuedListener in the manager.
+struct ReplacementCase {
+  const char* name;
+  bool byAnotherQueue;  // else by a listener of engine-thread delivery, or none
+  bool byNone;
+};
+
+const ReplacementCase kReplacements[] = {
+    {"ByAnotherQueuedListener", true, false},
+    {"ByADirectListener", false, false},
+    {"ByNone", false, true},
+};
+
+void PrintTo(const ReplacementCase& test, std::ostream* out) { *out << test.name; }
+
+class QueuedReplacementTest : public QueuedDeliveryTest, public ::testing::WithParamInterface<ReplacementCase> {
+ protected:
+  void Replace() {
+    const ReplacementCase& test = GetParam();
+    if (test.byAnotherQueue) {
+      manager->SetListener(other);
+    } else {
+      manager->SetListener(test.byNone ? nullptr : direct);
+    }
+  }
+  std::shared_ptr<CountingListener> direct = std::make_shared<CountingListener>();
+  std::shared_ptr<QueuedListener> other = std::make_shared<QueuedListener>(direct);
+};
+
+// Once SetListener returns, the replaced QueuedListener delivers nothing queued
+// before; registered again, it delivers what comes from then on.
+TEST_P(QueuedReplacementTest, ReplacedQueueDeliversNothingQueuedBefore) {
+  auto target = std::make_shared<CountingListener>();
+  auto queued = std::make_shared<QueuedListener>(target);
+  manager->SetListener(queued);
+  for (int k = 0; k < 100; ++k) {
+    Fire(k);
+  }
+  Replace();
+  const auto result = queued->Dispatch(1000, kNoWait);
+  EXPECT_EQ(result.status, Status::kOk);
+  EXPECT_EQ(result.delivered, 0);
+  EXPECT_EQ(result.discarded, 100U);
+  EXPECT_TRUE(target->Values().empty());
+  manager->SetListener(queued);
+  Fire(100);
+  EXPECT_EQ(queued->Dispatch(1000, kNoWait).delivered, 1);
+  EXPECT_EQ(target->Values(), std::vector<int>{100});
+}
+
+// Engine threads keep firing across the replacement: whatever they pushed, before
+// or racing it, the replaced queue never delivers after SetListener returned.
+TEST_P(QueuedReplacementTest, RacingEngineThreadsReachNoReplacedQueue) {
+  auto target = std::make_shared<CountingListener>();
+  auto queued = std::make_shared<QueuedListener>(target, QueuedListener::Capacity{64, 4096});
+  manager->SetListener(queued);
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> engine;
+  for (int t = 0; t < 16; ++t) {
+    engine.emplace_back([&, t] {
+      for (int k = 0; !stop.load(); ++k) {
+        Fire(t * 1000000 + k);
+      }
+    });
+  }
+  queued->Dispatch(64, kNoWait);
+  Replace();
+  const std::size_t heardAtReplacement = target->Values().size();
+  for (int round = 0; round < 50; ++round) {
+    EXPECT_EQ(queued->Dispatch(64, kNoWait).delivered, 0);
+  }
+  stop.store(true);
+  for (std::thread& thread : engine) {
+    thread.join();
+  }
+  EXPECT_EQ(queued->Dispatch(1000, kNoWait).delivered, 0);
+  EXPECT_EQ(target->Values().size(), heardAtReplacement);
+}
+
+// From another thread, SetListener returns only once the replaced queue's running
+// delivery has returned; the rest of its batch never runs.
+TEST_P(QueuedReplacementTest, ReplacementReturnsOnlyAfterTheRunningDelivery) {
+  const SwitchSeen seen = SwitchDuringADelivery([&](QueuedListener& /*queued*/) { Replace(); });
+  EXPECT_EQ(seen.heardAfter, seen.heardAtReturn);
+  EXPECT_LE(seen.heardAtReturn, 2);
+  EXPECT_EQ(seen.queued->Dispatch(10, kNoWait).delivered, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replacements, QueuedReplacementTest, ::testing::ValuesIn(kReplacements),
+                         CaseName<ReplacementCase>);
+
+// What the host does inside its handler before it drops its last reference to
+// the QueuedListener that is delivering.
+struct DropCase {
+  const char* name;
+  bool registered;  // registered with the manager before the events came
+  void (*before)(tessaro::lumo::RtcMediaManager& manager, QueuedListener& queued,
+                 const std::shared_ptr<tessaro::lumo::RtcMediaEventListener>& other);
+};
+
+const DropCase kDrops[] = {
+    {"StillRegistered", true, [](auto&, auto&, const auto&) {}},
+    {"AfterSetListenerNone", true, [](auto& manager, auto&, const auto&) { manager.SetListener(nullptr); }},
+    {"AfterSetListenerOther", true, [](auto& manager, auto&, const auto& other) { manager.SetListener(other); }},
+    {"AfterSetTargetNone", true, [](auto&, auto& queued, const auto&) { queued.SetTarget(nullptr); }},
+    {"AfterSetTargetOther", true, [](auto&, auto& queued, const auto& other) { queued.SetTarget(other); }},
+    {"NeverRegistered", false, [](auto&, auto&, const auto&) {}},
+};
+
+void PrintTo(const DropCase& test, std::ostream* out) { *out << test.name; }
+
+class QueuedDropInHandlerTest : public QueuedDeliveryTest, public ::testing::WithParamInterface<DropCase> {};
+
+// The dispatch goes on safely (AddressSanitizer checks the queue it uses) and
+// delivers nothing after the drop; the target is released.
+TEST_P(QueuedDropInHandlerTest, AQueuedListenerMayBeDroppedInsideItsOwnHandler) {
+  const DropCase& test = GetParam();
+  auto other = std::make_shared<CountingListener>();
+  std::shared_ptr<QueuedListener> queued;
+  auto dropping = std::make_shared<CallingListener>([&] {
+    test.before(*manager, *queued, other);
+    queued.reset();
+  });
+  queued = std::make_shared<QueuedListener>(dropping);
+  QueuedListener* const raw = queued.get();
+  if (test.registered) {
+    manager->SetListener(queued);
+    for (int k = 0; k < 5; ++k) {
+      Fire(k);
+    }
+  } else {
+    for (int k = 0; k < 5; ++k) {
+      queued->OnValueEvent(k);  // as the manager would
+    }
+  }
+  const auto result = raw->Dispatch(10, kNoWait);
+  EXPECT_EQ(queued, nullptr);
+  EXPECT_EQ(result.delivered, 1);
+  EXPECT_EQ(dropping->heard.load(), 1);
+  EXPECT_TRUE(other->Values().empty());
+  EXPECT_EQ(dropping.use_count(), 1) << "the target is released with the QueuedListener";
+  Fire(5);  // reaches nothing that is gone
+}
+
+INSTANTIATE_TEST_SUITE_P(States, QueuedDropInHandlerTest, ::testing::ValuesIn(kDrops), CaseName<DropCase>);
 
 // Engine threads, many more than cores, fire while the host dispatches, swaps
 // targets, and switches between two queued listeners and engine-thread

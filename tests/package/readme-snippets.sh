@@ -24,8 +24,14 @@
 #   queued-cpp.inc                  the same in C++, inside tests/package/readme/ReadmeQueued.cpp
 #   brokered-c.inc                  the brokered C fragment, compiled inside
 #                                   tests/package/readme/ReadmeBrokered.c with pkg-config
-#                                   lumo_media_remote's flags and the test kit's remote control,
-#                                   and run: the broker killed, on_lost heard, a new broker serves
+#                                   lumo_media_remote_testkit's flags, and run: the broker
+#                                   killed, on_lost heard, a new broker serves
+#   mixed-install.sh                the install of the 64-bit client with the 32-bit broker and
+#                                   the brokered host's build and run, from the clone with
+#                                   HOME=WORK/mixed ($HOME/brokered-host/host.c: the fragment
+#                                   inside ReadmeBrokered.c); the run's last lines must be
+#   mixed-host.out                  the output the README shows: a 64-bit host, a 32-bit broker;
+#                                   a 32-bit build's find_package then takes lib32/'s package
 #   python-session.txt              "$ COMMAND" and its output: COMMAND is run from the clone
 #                                   with P=$HOME/lumo, and its output, the prefix written $P,
 #                                   must be the block's other lines
@@ -43,7 +49,8 @@ readme=$(realpath "${2:-$(dirname "${BASH_SOURCE[0]}")/../../README.md}")
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 snippets=$work/snippets
 expected=(first_host.cpp CMakeLists.txt first-host.sh first-host.out plain-install.sh c-session.inc
-  c-pkg-config.sh dlopen.inc queued-c.inc queued-cpp.inc brokered-c.inc python-session.txt)
+  c-pkg-config.sh dlopen.inc queued-c.inc queued-cpp.inc brokered-c.inc mixed-install.sh mixed-host.out
+  python-session.txt)
 
 fail() {
   echo "readme-snippets: $*" >&2
@@ -106,19 +113,25 @@ check_links() {
   echo "readme-snippets: every link of $readme names a heading or a file"
 }
 
+# Runs snippet $1's commands from the clone with HOME=$2; the run's last lines
+# must be snippet $3. $4 names the commands in messages.
+run_as_written() {
+  local script=$snippets/$1 home=$2 shown=$snippets/$3 what=$4 log=$work/$1.log
+  echo "readme-snippets: running $what with HOME=$home:" && cat "$script"
+  if ! (HOME=$home bash -euo pipefail "$script") 2>&1 | tee "$log"; then
+    fail "$what failed"
+  fi
+  if ! diff <(tail -n "$(wc -l <"$shown")" "$log") "$shown"; then
+    fail "the output of $what (<) is not what the README shows (>)"
+  fi
+}
+
 # The first host, with the README's commands run as written.
 check_first_host() {
-  local home=$work/home log=$work/first-host.log shown
+  local home=$work/home
   mkdir -p "$home/first-host"
   cp "$snippets/first_host.cpp" "$snippets/CMakeLists.txt" "$home/first-host/"
-  echo "readme-snippets: running the first host's commands with HOME=$home:" && cat "$snippets/first-host.sh"
-  if ! (HOME=$home bash -euo pipefail "$snippets/first-host.sh") 2>&1 | tee "$log"; then
-    fail "the first host's commands failed"
-  fi
-  shown=$(wc -l <"$snippets/first-host.out")
-  if ! diff <(tail -n "$shown" "$log") "$snippets/first-host.out"; then
-    fail "the first host's output (<) is not what the README shows (>)"
-  fi
+  run_as_written first-host.sh "$home" first-host.out "the first host's commands"
   cmake -S "$home/first-host" -B "$work/first-host-strict" -G Ninja -DCMAKE_PREFIX_PATH="$home/lumo" \
     -DCMAKE_CXX_FLAGS="-Wall -Wextra -Wpedantic -Werror" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
   cmake --build "$work/first-host-strict"
@@ -131,8 +144,8 @@ check_plain_install() {
   mkdir -p "$home"
   (HOME=$home bash -euo pipefail "$snippets/plain-install.sh") || fail "the ordinary CMake build and install failed"
   for file in lib/cmake/LumoMedia/LumoMediaConfig.cmake lib/cmake/LumoMedia/LumoMediaTestkitTargets.cmake \
-    lib/liblumo_media.so.1 lib/lumo_media/testkit/libOrvoRTCSdk.so lib/liblumo_media_remote.so lib/lumo_media_broker \
-    lib/lumo_media/testkit/liblumo_sim_control_remote.so; do
+    lib/liblumo_media.so.1 lib/lumo_media/testkit/libOrvoRTCSdk.so lib/liblumo_media_remote.so.1 lib/lumo_media_broker \
+    lib/lumo_media/testkit/liblumo_sim_control_remote.so.1 lib/pkgconfig/lumo_media_remote_testkit.pc; do
     [[ -e "$home/lumo/$file" ]] || fail "the ordinary CMake install left no $file"
   done
   echo "readme-snippets: the ordinary CMake build installs the package and its test kit"
@@ -184,21 +197,40 @@ check_queued() {
   echo "readme-snippets: the queued-delivery fragments build as written and deliver on the host's thread"
 }
 
-# The brokered fragment inside a complete host, linked against the installed client
-# and the test kit's control of the stand-in inside the broker, and run.
+# The brokered fragment inside a complete host, put into folder $1.
+brokered_host() {
+  mkdir -p "$1"
+  cp tests/package/readme/ReadmeBrokered.c "$1/host.c"
+  cp "$snippets/brokered-c.inc" "$1/readme_brokered.inc"
+}
+
+# The brokered host linked against the installed client and the test kit's
+# control of the stand-in inside the broker, and run.
 check_brokered() {
-  local prefix=$1 folder=$work/brokered testkit
-  mkdir -p "$folder"
-  cp tests/package/readme/ReadmeBrokered.c "$folder/host.c"
-  cp "$snippets/brokered-c.inc" "$folder/readme_brokered.inc"
-  testkit=$(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --variable=testkitdir lumo_media_testkit)
+  local prefix=$1 folder=$work/brokered
+  brokered_host "$folder"
   # shellcheck disable=SC2046 # pkg-config prints one word per flag
   cc -std=c99 -Wall -Wextra -Wpedantic -Werror $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" \
-    pkg-config --cflags lumo_media_remote) "$folder/host.c" -o "$folder/host" \
-    $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --libs lumo_media_remote) -Wl,-rpath,"$prefix/lib" \
-    -L"$testkit" -llumo_sim_control_remote -Wl,-rpath,"$testkit" -pthread
+    pkg-config --cflags lumo_media_remote_testkit) "$folder/host.c" -o "$folder/host" \
+    $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --libs lumo_media_remote_testkit) \
+    -Wl,-rpath,"$prefix/lib" -pthread
   "$folder/host" || fail "the brokered C fragment's session failed"
   echo "readme-snippets: the brokered fragment builds as written and survives the broker's loss"
+}
+
+# The install of the 64-bit client with the 32-bit broker, and the brokered host
+# built and run against it, as written; the run's last lines must be the README's.
+check_mixed_install() {
+  local home=$work/mixed found
+  brokered_host "$home/brokered-host"
+  run_as_written mixed-install.sh "$home" mixed-host.out "the mixed install's commands"
+  [[ ! -e "$home/lumo64/lib/lumo_media_broker" ]] || fail "the mixed install holds a broker beside the 64-bit client"
+  # A 32-bit build's find_package takes lib32/'s package, the one in lib/ refusing it.
+  found=$(cmake -S tests/package/find-package -B "$work/mixed-find-32" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF \
+    -DCMAKE_PREFIX_PATH="$home/lumo64" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/linux-i686.cmake" \
+    -DLUMO_COMPONENTS=testkit | grep -F 'LumoMedia 1.0.0 found in') || fail "a 32-bit build found no LumoMedia"
+  [[ "$found" == *"found in $home/lumo64/lib32/cmake/LumoMedia" ]] || fail "a 32-bit build took another package: $found"
+  echo "readme-snippets: the mixed install runs the brokered host as a 64-bit process with the 32-bit broker"
 }
 
 # The Python session's command, run as written; its output must be the README's.
@@ -224,5 +256,6 @@ check_c_session "$work/home/lumo"
 check_dlopen "$work/home/lumo"
 check_queued "$work/home/lumo"
 check_brokered "$work/home/lumo"
+check_mixed_install
 check_python "$work/home/lumo"
 echo "readme-snippets: every snippet of $readme builds and runs as written"

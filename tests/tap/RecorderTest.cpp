@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "engine/OrvoTypes.h"
-#include "simengine/TranscriptFormat.h"
 #include "tap/EventRecord.h"
 #include "tap/Recorder.h"
+#include "transcript/TranscriptFormat.h"
 
 namespace {
 
@@ -305,7 +305,7 @@ TEST_F(RecorderTest, TimesOfOneThreadNeverGoBack) {
 // same values give formatted at once: plain values, texts (null, empty, to be
 // escaped, longer than a line) and a record formatted on the calling thread.
 TEST_F(RecorderTest, AnEventRecordedRawReadsAsItsLineFormattedAtOnce) {
-  using simengine::transcript::LineBuilder;
+  using transcript::LineBuilder;
   const std::string longText(LineBuilder::kCapacity + 100, 'y');
   OrvoRTCSdk::OrvoEngineStats stats{};
   stats.duration = 7;
@@ -313,7 +313,7 @@ TEST_F(RecorderTest, AnEventRecordedRawReadsAsItsLineFormattedAtOnce) {
   const auto expect = [&expected](int number, std::string_view name, const auto&... values) {
     LineBuilder line;
     line.Add("listener").Int(number).Add('.').Add(name).Add('(');
-    simengine::transcript::PutAll(line, values...);
+    transcript::PutAll(line, values...);
     expected.emplace_back(line.Add(')').view());
   };
   {

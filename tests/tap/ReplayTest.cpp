@@ -36,6 +36,10 @@ class ThreadListener final : public OrvoRTCSdk::OrvoEngineEventListener {
     Note("entries " + std::to_string(count) + " " + entries[1].text.c_str() + " " + std::to_string(entries[1].value2) +
          " " + std::to_string(a));
   }
+  void OnLeaveChannelResult(int result, OrvoRTCSdk::OrvoEngineStats stats) override {
+    Note("leave " + std::to_string(result) + " " +
+         std::to_string(stats.duration + stats.txBytes + stats.rxBytes + stats.users));
+  }
   void* DeletingDestructorSlot(unsigned /*flags*/) override { return this; }
 
   std::vector<std::string> events() {
@@ -117,6 +121,27 @@ TEST_F(ReplayTest, AnswersEveryCallAsRecordedAndFiresEventsFromTheRecordedThread
   EXPECT_EQ(threads[1], threads[3]);  // t3
   EXPECT_NE(threads[0], threads[1]);
   EXPECT_NE(threads[0], std::this_thread::get_id());
+}
+
+// The tap records OnLeaveChannelResult with its result only, the stats being the
+// engine's record; a transcript with the stats written out replays too.
+TEST_F(ReplayTest, AnEventWithOnlyItsKnownArgumentsFiresWithTheEnginesRecordZeroed) {
+  ASSERT_EQ(simengine::StartReplay("# lumo-tap transcript 1 texts=clear\n"
+                                   "10 t1 OrvoEngine::Create(\"{}\") -> engine1\n"
+                                   "20 t1 engine1.SetEngineEventListener(0x1234) = 0\n"
+                                   "25 t1 engine1.BeginPreview() = 0\n"
+                                   "30 t2 listener1.OnLeaveChannelResult(8)\n"
+                                   "40 t2 listener1.OnLeaveChannelResult(9, {duration=1 txBytes=2 rxBytes=3 users=4})\n"
+                                   "50 t1 engine1.EndPreview() = 0\n"),
+            std::nullopt);
+  ThreadListener listener;
+  OrvoEngine* engine = OrvoEngine::Create("{}");
+  ASSERT_NE(engine, nullptr);
+  EXPECT_EQ(engine->SetEngineEventListener(&listener), 0);
+  EXPECT_EQ(engine->BeginPreview(), 0);
+  EXPECT_EQ(engine->EndPreview(), 0);  // the events between the two are fired first
+  EXPECT_THAT(simengine::FinishReplay(), ElementsAre("replay: 0 differences"));
+  EXPECT_THAT(listener.events(), ElementsAre("leave 8 0", "leave 9 10"));
 }
 
 TEST_F(ReplayTest, NamesEachDifferenceByItsLine) {

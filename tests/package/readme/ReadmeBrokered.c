@@ -9,7 +9,8 @@
  * and wait_for_loss, which stands in for a crash of the engine: it kills the
  * broker (its process id from the test kit), then waits until on_lost has run.
  * It passes when on_lost ran once with LUMO_ERROR_ENGINE_LOST and the handle the
- * fragment ends with is served by a new broker. */
+ * fragment ends with is served by a new broker, and prints the word sizes of
+ * the host and of that broker. */
 #define _POSIX_C_SOURCE 200809L
 
 #include <errno.h>
@@ -59,6 +60,21 @@ static void wait_for_loss(loss_state* state) {
 
 static int failures;
 
+/* The word size of process `id`'s program, from its ELF class; 0 when unknown. */
+static int program_bits(pid_t id) {
+  char path[64];
+  unsigned char header[5] = {0};
+  FILE* program;
+  size_t read = 0;
+  snprintf(path, sizeof path, "/proc/%d/exe", (int)id);
+  program = fopen(path, "rb");
+  if (program != NULL) {
+    read = fread(header, 1, sizeof header, program);
+    fclose(program);
+  }
+  return read == sizeof header && header[4] == 1 ? 32 : read == sizeof header && header[4] == 2 ? 64 : 0;
+}
+
 static void expect(const char* what, int holds) {
   printf("%s %s\n", holds ? "ok    " : "FAILED", what);
   failures += !holds;
@@ -78,6 +94,9 @@ int main(void) {
   /* Through the old handle, this fails with LUMO_ERROR_ENGINE_LOST. */
   expect("the new broker serves",
          media != NULL && lumo_init(media, "logs", -1, 2) == LUMO_OK && lumo_leave_channel(media, &result) == LUMO_OK);
+  /* Which word sizes met: a 64-bit host with the 32-bit broker of a mixed install. */
+  printf("brokered host: a %d-bit host, its broker %d-bit\n", (int)(8 * sizeof(void*)),
+         program_bits((pid_t)simc_broker_process_id()));
   if (media != NULL) {
     lumo_set_listener(media, NULL, NULL);
     lumo_release_instance(media);

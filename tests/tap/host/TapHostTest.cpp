@@ -5,9 +5,14 @@
 #include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -155,6 +160,148 @@ TEST_F(TapHostTest, ASmallTextEventAllocatesNothingInTheTap) {
   EXPECT_GT(theAllocations - beforeWrap, 0);
   static_cast<OrvoRTCSdk::IOrvoEngineAudioDeviceManager*>(manager)->Release();
   engine->SetEngineEventListener(nullptr);
+}
+
+// The records whose layout is the engine's, passed by reference: the tap passes
+// the references on and reads nothing behind them. Each points into a page that
+// cannot be read, so that a read ends the test.
+TEST_F(TapHostTest, RecordsLeftToTheEngineAreNeverRead) {
+  HostListener listener;
+  ASSERT_EQ(engine->SetEngineEventListener(&listener), 0);
+  OrvoRTCSdk::OrvoEngineEventListener* relay = simengine::LastListener();
+  const long page = sysconf(_SC_PAGESIZE);
+  void* unreadable = mmap(nullptr, static_cast<std::size_t>(page), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(unreadable, MAP_FAILED);
+  const auto before = simengine::ListenerBaseCalls().size();
+  relay->OnScreenSharePublishStateChangedWithInfo(OrvoRTCSdk::OrvoEnginePublishState{},
+                                                  OrvoRTCSdk::OrvoEnginePublishState{}, 5, "channel-5",
+                                                  *static_cast<OrvoRTCSdk::OrvoEngineScreenShareInfo*>(unreadable));
+  relay->OnVideoDeviceStateChanged(*static_cast<const OrvoRTCSdk::OrvoEngineDeviceInfo*>(unreadable),
+                                   OrvoRTCSdk::OrvoEngineExternalDeviceType{},
+                                   OrvoRTCSdk::OrvoEngineExternalDeviceState{});
+  relay->OnDownlinkMessageNotify(*static_cast<const OrvoRTCSdk::OrvoEngineMessage*>(unreadable));
+  relay->OnUplinkMessageResponse(*static_cast<const OrvoRTCSdk::OrvoEngineMessageResponse*>(unreadable));
+  auto after = simengine::ListenerBaseCalls();
+  after.erase(after.begin(), after.begin() + static_cast<long>(before));
+  EXPECT_THAT(after, ElementsAre("OnScreenSharePublishStateChangedWithInfo", "OnVideoDeviceStateChanged",
+                                 "OnDownlinkMessageNotify", "OnUplinkMessageResponse"));
+  engine->SetEngineEventListener(nullptr);
+  munmap(unreadable, static_cast<std::size_t>(page));
+}
+
+// Records of layouts the tap was not built with, passed where the engine passes
+// its OrvoEngineStats: in integer registers, in SSE registers (x86_64) and in
+// memory, and of sizes other than the project's 16 bytes on every ABI.
+struct ThreeWords {
+  std::uint32_t words[3];
+};
+struct ThreeFloats {
+  float values[3];
+};
+struct ThirteenWords {
+  std::uint32_t words[13];
+};
+
+template <typename Record>
+Record Numbered(int seed) {
+  Record record{};
+  unsigned char bytes[sizeof(Record)];
+  for (std::size_t i = 0; i < sizeof bytes; ++i) {
+    bytes[i] = static_cast<unsigned char>(seed + 3 * static_cast<int>(i) + 1);
+  }
+  std::memcpy(&record, bytes, sizeof record);
+  return record;
+}
+
+// Whether the two carry the same bytes, as the engine laid them out.
+template <typename Record>
+bool Same(const Record& a, const Record& b) {
+  std::array<unsigned char, sizeof(Record)> left{};
+  std::array<unsigned char, sizeof(Record)> right{};
+  std::memcpy(left.data(), &a, sizeof a);
+  std::memcpy(right.data(), &b, sizeof b);
+  return left == right;
+}
+
+// What the listener's own slot received.
+template <typename Record>
+struct Received {
+  static inline void* self = nullptr;
+  static inline int result = 0;
+  static inline Record record{};
+  static inline int calls = 0;
+  // The slot's function, with the engine's record: a member function's convention
+  // on Linux (the object first, every argument on the stack or in registers).
+  static void Leave(void* listener, int leaveResult, Record leaveRecord) {
+    self = listener;
+    result = leaveResult;
+    record = leaveRecord;
+    ++calls;
+  }
+};
+
+// The frame of a call made at this depth: equal before and after a call that
+// left the stack as it found it.
+[[gnu::noinline]] std::uintptr_t FrameHere() { return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)); }
+
+// The engine calling the listener's OnLeaveChannelResult slot with its own record.
+template <typename Record>
+void EngineLeaves(OrvoRTCSdk::OrvoEngineEventListener* listener, int result, const Record& record) {
+  constexpr std::size_t kLeaveSlot = 2;  // after the destructor slot and OnJoinChannelResult
+  using Leave = void (*)(void*, int, Record);
+  const auto leave = reinterpret_cast<Leave>((*reinterpret_cast<void***>(listener))[kLeaveSlot]);
+  leave(listener, result, record);
+}
+
+template <typename Record>
+class TapUnknownRecordTest : public TapHostTest {};
+
+using UnknownRecords = ::testing::Types<ThreeWords, ThreeFloats, ThirteenWords>;
+TYPED_TEST_SUITE(TapUnknownRecordTest, UnknownRecords);
+
+// The relay's slot passes every argument on as the engine laid it out, to the
+// listener's own slot, and returns with the engine's stack as it was.
+TYPED_TEST(TapUnknownRecordTest, ReachesTheListenerUntouched) {
+  HostListener listener;
+  // The listener's own vtable, its OnLeaveChannelResult taking the engine's record.
+  constexpr std::size_t kBefore = 2;  // the offset to the top and the type information
+  constexpr std::size_t kSlots = 70;  // the destructor slot and 69 callbacks
+  void** const own = *reinterpret_cast<void***>(&listener);
+  std::array<void*, kBefore + kSlots> table{};
+  std::memcpy(table.data(), own - kBefore, sizeof table);
+  table[kBefore + 2] = reinterpret_cast<void*>(&Received<TypeParam>::Leave);
+  *reinterpret_cast<void***>(&listener) = table.data() + kBefore;
+
+  ASSERT_EQ(this->engine->SetEngineEventListener(&listener), 0);
+  OrvoRTCSdk::OrvoEngineEventListener* relay = simengine::LastListener();
+  const TypeParam record = Numbered<TypeParam>(40);
+  volatile std::uint32_t canary[4] = {0x11111111u, 0x22222222u, 0x33333333u, 0x44444444u};
+  const std::uintptr_t frame = FrameHere();
+  EngineLeaves(relay, 42, record);
+  EXPECT_EQ(FrameHere(), frame);
+  EXPECT_EQ(canary[0] + canary[1] + canary[2] + canary[3], 0xAAAAAAAAu);
+  EXPECT_EQ(Received<TypeParam>::calls, 1);
+  EXPECT_EQ(Received<TypeParam>::self, static_cast<void*>(&listener));
+  EXPECT_EQ(Received<TypeParam>::result, 42);
+  EXPECT_TRUE(Same(Received<TypeParam>::record, record));
+  this->engine->SetEngineEventListener(nullptr);
+  *reinterpret_cast<void***>(&listener) = own;
+}
+
+// A listener that leaves the callback to the engine library's base: the tap's
+// base passes it on to the vendor's own default, the stack as it was.
+TYPED_TEST(TapUnknownRecordTest, ReachesTheVendorsDefaultUntouched) {
+  HostListener listener;
+  ASSERT_EQ(this->engine->SetEngineEventListener(&listener), 0);
+  OrvoRTCSdk::OrvoEngineEventListener* relay = simengine::LastListener();
+  const auto before = simengine::ListenerBaseCalls().size();
+  const std::uintptr_t frame = FrameHere();
+  EngineLeaves(relay, 43, Numbered<TypeParam>(50));
+  EXPECT_EQ(FrameHere(), frame);
+  auto after = simengine::ListenerBaseCalls();
+  after.erase(after.begin(), after.begin() + static_cast<long>(before));
+  EXPECT_THAT(after, ElementsAre("OnLeaveChannelResult"));
+  this->engine->SetEngineEventListener(nullptr);
 }
 
 }  // namespace

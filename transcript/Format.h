@@ -1,4 +1,5 @@
-// How the stand-in writes call arguments into its trace lines.
+// How call arguments are written: in the stand-in's trace lines and in the
+// transcript's call lines (transcript/TranscriptFormat.h).
 #pragma once
 
 #include <cstdint>
@@ -7,10 +8,12 @@
 
 #include "engine/OrvoTypes.h"
 
-namespace simengine::detail {
+namespace transcript {
 
 // "text" with \\, \" and bytes outside 0x20..0x7e as \xhh; null for a null text.
 std::string Quote(const char* text);
+// A pointer as 0x<hex digits> (0x0 for null).
+std::string Pointer(const void* pointer);
 // An integral value as an integer (16777216), any other as %.9g (10.5).
 std::string FormatFloat(float value);
 
@@ -40,4 +43,4 @@ std::string Args(const Values&... values) {
   return out;
 }
 
-}  // namespace simengine::detail
+}  // namespace transcript

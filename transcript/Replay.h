@@ -1,4 +1,4 @@
-// Replay: the stand-in answering a host from a transcript (simengine/TranscriptFormat.h).
+// Replay: the stand-in answering a host from a transcript (transcript/TranscriptFormat.h).
 //
 // Each engine call the library makes is matched against the transcript's next
 // recorded call and answered with the recorded answer (return value, created or
@@ -24,7 +24,7 @@
 
 #include "engine/OrvoEngineEventListener.h"
 
-namespace simengine::detail {
+namespace transcript {
 
 // What the transcript recorded for one call.
 struct RecordedAnswer {
@@ -58,8 +58,8 @@ std::optional<std::string> StartReplayText(std::string_view text);
 std::vector<std::string> FinishReplayReport();
 
 // The event named `operation` with the transcript's argument text, as a call on a
-// listener; or the reason it cannot be built (simengine/ReplayEvents.cpp).
+// listener; or the reason it cannot be built (transcript/ReplayEvents.cpp).
 using EventFire = std::function<void(OrvoRTCSdk::OrvoEngineEventListener&)>;
 std::variant<EventFire, std::string> MakeEvent(std::string_view operation, std::string_view arguments);
 
-}  // namespace simengine::detail
+}  // namespace transcript

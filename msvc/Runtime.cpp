@@ -2,9 +2,9 @@
 // the Microsoft-ABI tap's): operator new and delete on the C runtime's heap, the
 // handler of a pure virtual call, and the one lock. Each DLL has its own entry
 // point, which initialises the lock.
-#include "simengine/msvc/Runtime.h"
+#include "msvc/Runtime.h"
 
-namespace simengine::msvc {
+namespace msvc {
 namespace {
 
 CriticalSection theLock;
@@ -26,7 +26,7 @@ char* CopyText(const char* text) {
   return copy;
 }
 
-}  // namespace simengine::msvc
+}  // namespace msvc
 
 void* operator new(size_t size) { return malloc(size == 0 ? 1 : size); }
 void operator delete(void* block) noexcept { free(block); }

@@ -1,4 +1,4 @@
-#include "simengine/Replay.h"
+#include "transcript/Replay.h"
 
 #include <algorithm>
 #include <atomic>
@@ -13,9 +13,9 @@
 #include <sstream>
 #include <thread>
 
-#include "simengine/TranscriptFormat.h"
+#include "transcript/TranscriptFormat.h"
 
-namespace simengine::detail {
+namespace transcript {
 namespace {
 
 using transcript::Line;
@@ -308,7 +308,9 @@ std::atomic<Session*> theActive{nullptr};
 std::once_flag theEnvironmentCheck;
 bool theReplayFromEnvironment = false;
 
-// Writes the report of a replay started from the environment at process exit.
+// Writes the report of a replay started from the environment at process exit:
+// into the file ORVO_SIM_REPLAY_REPORT names, whose reader prints it, or onto the
+// error stream where there is no such file. Either way each line appears once.
 struct EnvironmentReplayEnd {
   ~EnvironmentReplayEnd() {
     if (!theReplayFromEnvironment || theActive.load() == nullptr) {
@@ -317,13 +319,14 @@ struct EnvironmentReplayEnd {
     const std::vector<std::string> report = FinishReplayReport();
     const char* path = std::getenv("ORVO_SIM_REPLAY_REPORT");
     std::ofstream file;
-    if (path != nullptr) {
+    if (path != nullptr && *path != '\0') {
       file.open(path);
     }
     for (const std::string& line : report) {
-      std::cerr << "simengine replay: " << line << '\n';
       if (file) {
         file << line << '\n';
+      } else {
+        std::cerr << "simengine replay: " << line << '\n';
       }
     }
   }
@@ -409,4 +412,4 @@ std::vector<std::string> FinishReplayReport() {
   return report;
 }
 
-}  // namespace simengine::detail
+}  // namespace transcript

@@ -1,5 +1,5 @@
 // The transcript's line format, shared by the tap (tap/), which writes it, and the
-// stand-in's replay (simengine/Replay.h), which reads it.
+// stand-in's replay (transcript/Replay.h), which reads it.
 //
 // A transcript starts with a header line and then holds one line per engine call
 // and per event:
@@ -31,7 +31,7 @@
 
 #include "engine/OrvoTypes.h"
 
-namespace simengine::transcript {
+namespace transcript {
 
 inline constexpr int kFormatVersion = 1;
 inline constexpr std::string_view kHeaderPrefix = "# lumo-tap transcript ";
@@ -166,4 +166,4 @@ struct Transcript {
 };
 std::variant<Transcript, std::string> ParseTranscript(std::string_view text);
 
-}  // namespace simengine::transcript
+}  // namespace transcript

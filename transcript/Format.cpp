@@ -1,14 +1,13 @@
-#include "simengine/Format.h"
+#include "transcript/Format.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "simengine/SimControl.h"
-
-namespace simengine::detail {
+namespace transcript {
 namespace {
 
 using Word = std::pair<std::string, std::int64_t>;
@@ -55,6 +54,13 @@ std::string QuoteList(const char* const* texts, std::int32_t count) {
 
 }  // namespace
 
+std::string Pointer(const void* pointer) {
+  char text[2 + 2 * sizeof(std::uintptr_t) + 1];
+  std::snprintf(text, sizeof text, "0x%llx",
+                static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(pointer)));
+  return text;
+}
+
 std::string Quote(const char* text) {
   if (text == nullptr) {
     return "null";
@@ -90,7 +96,7 @@ std::string Decode(const OrvoRTCSdk::EngineViewInfo& view) {
   zeros.Check("reserved0", view.reserved0);
   zeros.CheckArray("reserved1", view.reserved1, 7);
   zeros.Check("reserved2", view.reserved2);
-  return "{viewHandle=" + FormatPointer(view.viewHandle) + " displayMode=" + std::to_string(view.displayMode) +
+  return "{viewHandle=" + Pointer(view.viewHandle) + " displayMode=" + std::to_string(view.displayMode) +
          " enableFlag=" + std::to_string(view.enableFlag) + " " + zeros.Text() + "}";
 }
 
@@ -122,4 +128,4 @@ std::string Decode(const OrvoRTCSdk::EngineShareRegion* region) {
          " value4=" + FormatFloat(region->value4) + "}";
 }
 
-}  // namespace simengine::detail
+}  // namespace transcript

@@ -1,15 +1,16 @@
 // Recorded events turned back into listener calls: each argument read from its
-// transcript form (simengine/TranscriptFormat.h) into storage that lives as long
+// transcript form (transcript/TranscriptFormat.h) into storage that lives as long
 // as the call, then the listener's operation called with it.
 #include <memory>
 #include <tuple>
 #include <type_traits>
 #include <vector>
 
-#include "simengine/Replay.h"
-#include "simengine/TranscriptFormat.h"
+#include "engine/OwnRecords.h"
+#include "transcript/Replay.h"
+#include "transcript/TranscriptFormat.h"
 
-namespace simengine::detail {
+namespace transcript {
 namespace {
 
 using OrvoRTCSdk::OrvoEngineEventListener;
@@ -243,14 +244,15 @@ using StoredFor = Stored<std::conditional_t<std::is_pointer_v<T>, T, std::remove
 template <typename... Params>
 std::variant<EventFire, std::string> Make(void (OrvoEngineEventListener::*member)(Params...),
                                           const transcript::ValueList& values) {
-  if (values.size() != sizeof...(Params)) {
+  if (values.size() != sizeof...(Params) &&
+      values.size() != static_cast<std::size_t>(OrvoRTCSdk::KnownLeadingCount<Params...>())) {
     return "takes " + std::to_string(sizeof...(Params)) + " arguments, the line has " + std::to_string(values.size());
   }
   auto stored = std::make_shared<std::tuple<StoredFor<Params>...>>();
   std::size_t failed = 0;
   std::size_t index = 0;
   auto readOne = [&](auto& each) {
-    if (failed == 0 && !each.Read(values[index])) {
+    if (failed == 0 && index < values.size() && !each.Read(values[index])) {
       failed = index + 1;
     }
     ++index;
@@ -363,4 +365,4 @@ std::variant<EventFire, std::string> MakeEvent(std::string_view operation, std::
   return "no listener callback is named " + std::string(operation);
 }
 
-}  // namespace simengine::detail
+}  // namespace transcript

@@ -36,7 +36,7 @@ __declspec(dllimport) int __stdcall CloseHandle(void* handle);
 __declspec(dllimport) unsigned long __stdcall GetCurrentThreadId();
 }
 
-namespace simengine::msvc {
+namespace msvc {
 
 // Initialises the one lock; the DLL's entry point calls it at load.
 void InitializeLock();
@@ -53,4 +53,4 @@ class Locked {
 // A heap copy of a NUL-terminated text (null stays null).
 char* CopyText(const char* text);
 
-}  // namespace simengine::msvc
+}  // namespace msvc
