@@ -256,14 +256,14 @@ SMALL_PRESETS=(dev linux32 win32)
 # GoogleTest filter first, or else the case names for the C suites' runner
 # (capi/tests/Check.c; none: every case).
 SMALL_SUITES=(
-  "tests lumo_events_tests --gtest_filter=ListenerRaceTest.*:*NeverLostTest.*:ListenerSlot*:ListenerLifeTest.SetListenerFromTwoHostThreads*:QueuedDeliveryTest.*:*QueuedStressTest.*:*QueuedReplacementTest.*:*QueuedDropInHandlerTest.*"
+  "tests lumo_events_tests --gtest_filter=ListenerRaceTest.*:*NeverLostTest.*:ListenerSlot*:ListenerLifeTest.SetListenerFromTwoHostThreads*:QueuedDeliveryTest.*:*QueuedStressTest.*:ThreadReaderRecordsTest.*:AsymmetricBarrierTest.*:*QueuedReplacementTest.*:*QueuedDropInHandlerTest.*"
   "tests lumo_stress_tests --gtest_filter=*EventStressTest.*"
   "tests lumo_entry_tests --gtest_filter=EntryTest.ConcurrentFirstCallsAllReceiveTheOneManager"
   "tests lumo_simengine_tests --gtest_filter=Behaviour*:ControlTest.BehaviourAnswersEnterChannelFromAnEngineThread"
   "capi/tests lumo_c_events_tests SetListenerReturnsAfterTheRunningCallback ReplacingTablesUnderManyEngineThreads JoinIsAnsweredFromTheEnginesThread"
   "capi/tests lumo_c_listenerrule_tests"
   "capi/tests lumo_c_queued_tests ASecondDispatchingThreadIsToldBusy HandlersJoinShowTheRemoteViewAndSwapFromInside QueuedAndEngineThreadTablesUnderManyEngineThreads"
-  "capi/tests lumo_c_holder_tests --gtest_filter=ListenerHolderTest.*"
+  "capi/tests lumo_c_holder_tests --gtest_filter=ListenerHolderTest.*:Kinds/CallGateTest.*"
 )
 SMALL_WIN32_SUITES=("tests lumo_windows_tests --gtest_filter=ThreadStartsTest.*")
 # The tap's recorder and replay, built where the tap is (not for Windows).

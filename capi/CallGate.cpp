@@ -1,53 +1,187 @@
 #include "capi/CallGate.h"
 
+#include <pthread.h>
+
+#include <chrono>
+
 namespace tessaro::lumo::capi {
+
+namespace thread_passages {
+constinit thread_local ThreadPassages* current LUMO_INITIAL_EXEC_TLS = nullptr;
+constinit thread_local int counted LUMO_INITIAL_EXEC_TLS = 0;
+constinit std::atomic<bool> readersFence{false};
+constinit ThreadPassages records[kRecords];
+}  // namespace thread_passages
+
+bool (*CallGate::heavyBarrier_)() noexcept = internal::AsymmetricHeavyBarrier;
+
 namespace {
 
-// Passages in on this thread (callbacks nest when one causes an event).
-thread_local int passagesOnThisThread = 0;
+using thread_passages::current;
+using thread_passages::records;
 
-}  // namespace
+// The record of threads that found none: never noted in, so never written.
+constinit ThreadPassages noRecord{.depth = ThreadPassages::kDepth};
 
-CallGate::Passage::Passage(CallGate& gate) : gate_(gate.Enter() ? &gate : nullptr) {
-  if (gate_ != nullptr) {
-    ++passagesOnThisThread;
-  }
+// Gives a thread's record back when the thread exits: a pthread key's
+// destructor, which gets the record as its value. (A thread_local's destructor
+// cannot be used: with mingw's emulated TLS it may run after the thread's
+// thread-local storage is gone.)
+void GiveBack(void* value) noexcept {
+  auto* const record = static_cast<ThreadPassages*>(value);
+  record->fenced.store(false, std::memory_order_relaxed);
+  // Release: a writer that sees the next owner sees `fenced` cleared.
+  record->owned.store(false, std::memory_order_release);
+  current = &noRecord;  // any later passage of the exiting thread goes by the count
 }
 
-CallGate::Passage::~Passage() {
-  if (gate_ != nullptr) {
-    --passagesOnThisThread;
-    gate_->Leave();
+class ReturnKey {
+ public:
+  ReturnKey() noexcept : made_(pthread_key_create(&key_, GiveBack) == 0) {}
+  ReturnKey(const ReturnKey&) = delete;
+  ReturnKey& operator=(const ReturnKey&) = delete;
+  // Runs when the library is unloaded: no thread may call into it afterwards.
+  ~ReturnKey() {
+    if (made_) {
+      pthread_key_delete(key_);
+    }
   }
+  // Without a key the record is never given back: the thread's exit then leaves
+  // one record fewer for later threads, which stays correct.
+  void GiveBackAtExit(ThreadPassages& record) noexcept {
+    if (made_) {
+      pthread_setspecific(key_, &record);
+    }
+  }
+
+ private:
+  pthread_key_t key_{};
+  bool made_;
+};
+
+// A free record, now this thread's, or noRecord.
+ThreadPassages& ClaimRecord() noexcept {
+  static ReturnKey returnKey;
+  for (ThreadPassages& record : records) {
+    bool expected = false;
+    if (!record.owned.load(std::memory_order_relaxed) &&
+        record.owned.compare_exchange_strong(expected, true, std::memory_order_acq_rel)) {
+      returnKey.GiveBackAtExit(record);
+      return record;
+    }
+  }
+  return noRecord;
 }
 
-bool CallGate::Enter() {
-  std::uint32_t state = state_.load(std::memory_order_acquire);
-  do {
-    if ((state & kClosed) != 0) {
+// Whether the owner of every owned record passes by the shared count only.
+bool EveryOwnerFences() noexcept {
+  for (const ThreadPassages& record : records) {
+    // Acquire: seeing `fenced` set shows every note its owner made before.
+    if (record.owned.load(std::memory_order_seq_cst) && !record.fenced.load(std::memory_order_acquire)) {
       return false;
     }
-  } while (!state_.compare_exchange_weak(state, state + 1, std::memory_order_acq_rel, std::memory_order_acquire));
+  }
   return true;
 }
 
-void CallGate::Leave() {
-  if (state_.fetch_sub(1, std::memory_order_acq_rel) == (kClosed | 1U)) {
-    // The last one out of a closed gate; the waiter checks under the mutex.
-    const std::lock_guard<std::mutex> lock(mutex_);
-    emptied_.notify_all();
+}  // namespace
+
+void CallGate::Passage::EnterCounted(CallGate& gate) noexcept {
+  ThreadPassages* record = current;
+  if (record == nullptr) {
+    record = internal::AsymmetricHeavyBarrierWorks() ? &ClaimRecord() : &noRecord;
+    current = record;
+  }
+  if (record->depth < ThreadPassages::kDepth) {
+    // seq_cst: a thread that claimed its record after a watcher switched to the
+    // count sees the switch (EveryOwnerFences() read the record unowned).
+    if (!thread_passages::readersFence.load(std::memory_order_seq_cst)) {
+      EnterNoted(*record, gate);
+      return;
+    }
+    if (!record->fenced.load(std::memory_order_relaxed)) {
+      // After every note of this thread: a watcher that sees it sees them.
+      record->fenced.store(true, std::memory_order_release);
+    }
+  }
+  // The count and the closed flag, the count and Close() then Empty(): a Dekker pair.
+  gate.counted_.fetch_add(1, std::memory_order_seq_cst);
+  if (gate.closed_.load(std::memory_order_seq_cst)) {
+    gate.counted_.fetch_sub(1, std::memory_order_seq_cst);
+    if (gate.watched_.load(std::memory_order_seq_cst)) {
+      gate.WakeWaiters();
+    }
+    return;
+  }
+  ++thread_passages::counted;
+  gate_ = &gate;
+}
+
+void CallGate::Passage::LeaveCounted() noexcept {
+  --thread_passages::counted;
+  gate_->counted_.fetch_sub(1, std::memory_order_seq_cst);
+  if (gate_->watched_.load(std::memory_order_seq_cst)) {
+    gate_->WakeWaiters();
   }
 }
 
-void CallGate::Close() { state_.fetch_or(kClosed, std::memory_order_acq_rel); }
+void CallGate::WakeWaiters() noexcept {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  emptied_.notify_all();
+}
+
+bool CallGate::NotesSeen() noexcept {
+  if (notesSeen_.load(std::memory_order_acquire)) {
+    return true;
+  }
+  // Before the heavy barrier: a passage that leaves after it wakes the waiters.
+  watched_.store(true, std::memory_order_seq_cst);
+  bool seen = true;
+  if (!internal::AsymmetricHeavyBarrierWorks()) {
+    // No record was ever taken: every passage went by the count.
+  } else if (thread_passages::readersFence.load(std::memory_order_seq_cst)) {
+    seen = heavyBarrier_() || EveryOwnerFences();
+  } else if (!heavyBarrier_()) {
+    thread_passages::readersFence.store(true, std::memory_order_seq_cst);
+    seen = EveryOwnerFences();
+  }
+  if (seen) {
+    notesSeen_.store(true, std::memory_order_release);
+  }
+  return seen;
+}
+
+bool CallGate::NotedAnywhere() const noexcept {
+  for (const ThreadPassages& record : records) {
+    for (const auto& note : record.gates) {
+      if (note.load(std::memory_order_acquire) == this) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool CallGate::Empty() noexcept {
+  return NotesSeen() && counted_.load(std::memory_order_seq_cst) == 0 && !NotedAnywhere();
+}
 
 void CallGate::WaitUntilEmpty() {
   std::unique_lock<std::mutex> lock(mutex_);
   ++waiting_;
-  emptied_.wait(lock, [this] { return Empty(); });
+  while (!Empty()) {
+    if (notesSeen_.load(std::memory_order_acquire)) {
+      emptied_.wait(lock);  // every passage that leaves wakes it
+    } else {
+      // The notes cannot be trusted yet: look again soon.
+      emptied_.wait_for(lock, std::chrono::milliseconds(1));
+    }
+  }
   --waiting_;
 }
 
-bool CallGate::InsideCallback() { return passagesOnThisThread > 0; }
+bool CallGate::InsideCallback() noexcept {
+  return thread_passages::counted > 0 || (current != nullptr && current != &noRecord && current->depth > 0);
+}
 
 }  // namespace tessaro::lumo::capi

@@ -6,6 +6,7 @@
 
 #include "capi/Texts.h"
 #include "events/internal/Enqueuer.h"
+#include "events/internal/SinkProvider.h"
 
 namespace tessaro::lumo::capi {
 namespace {
@@ -16,6 +17,26 @@ void CopyValues(const Record& record, std::int32_t (&values)[N]) {
   static_assert(std::is_standard_layout_v<Record> && sizeof(Record) == sizeof(values));
   std::memcpy(values, &record, sizeof(values));
 }
+
+// What the manager holds in queued delivery: an enqueuer that names a second one
+// as its sink, so that an event takes no owning reference (SinkProvider.h).
+class QueuedRegistration final : public internal::Enqueuer, public internal::SinkProvider {
+ public:
+  explicit QueuedRegistration(internal::EventQueue& queue)
+      : Enqueuer(queue, internal::EventQueue::kAnyGeneration),
+        sink_(std::make_shared<internal::Enqueuer>(queue, internal::EventQueue::kAnyGeneration)) {}
+
+  // Binds both, before the registration is published.
+  void BindBoth(std::uint64_t generation) noexcept {
+    Bind(generation);
+    sink_->Bind(generation);
+  }
+
+ private:
+  std::shared_ptr<RtcMediaEventListener> Sink() const noexcept override { return sink_; }
+
+  const std::shared_ptr<internal::Enqueuer> sink_;
+};
 
 }  // namespace
 
@@ -141,14 +162,14 @@ void ListenerHolder::Replace(const Registration& registerListener, std::shared_p
   std::shared_ptr<TableListener> silent;
   std::shared_ptr<RtcMediaEventListener> previousTarget;
   std::shared_ptr<RtcMediaEventListener> previousRegistration;
-  std::shared_ptr<internal::Enqueuer> enqueuer;
+  std::shared_ptr<QueuedRegistration> enqueuer;
   if (queued.has_value() && listener != nullptr) {
-    enqueuer = std::make_shared<internal::Enqueuer>(*queue_, internal::EventQueue::kAnyGeneration);
+    enqueuer = std::make_shared<QueuedRegistration>(*queue_);
   }
   std::unique_lock<std::mutex> lock(mutex_);
   std::shared_ptr<RtcMediaEventListener> registration = listener;
   if (enqueuer != nullptr) {
-    enqueuer->Bind(queue_->SwitchTarget(listener, &*queued, previousTarget));
+    enqueuer->BindBoth(queue_->SwitchTarget(listener, &*queued, previousTarget));
     registration = enqueuer;
   } else {
     queue_->SwitchTarget(nullptr, nullptr, previousTarget);

@@ -65,7 +65,7 @@ class TableListener final : public RtcMediaEventListener {
   // Returns once every callback of this table that started has returned.
   void WaitForRunningCallbacks() { gate_.WaitUntilEmpty(); }
   // True when retired with no callback left running: it will never call again.
-  bool Silent() const { return gate_.Empty(); }
+  bool Silent() { return gate_.Empty(); }
 
   // Runs `delivery` (a queued event's callback) as a callback of this table,
   // unless the table is retired; true when it ran. An exception from it drops
@@ -90,8 +90,9 @@ class TableListener final : public RtcMediaEventListener {
   // Calls the host's callback `entry` of the table, if set and the table is not
   // retired, with the user pointer first. An exception from it (a host written in
   // C++) ends at the relay, which drops the event.
+  // Always inlined into the operation: one call less per event.
   template <typename Callback, typename... Args>
-  void Call(Callback lumo_event_table::*entry, Args... args) {
+  [[gnu::always_inline]] void Call(Callback lumo_event_table::*entry, Args... args) {
     if (const Callback callback = table_.*entry) {
       if (const CallGate::Passage passage{gate_}) {
         callback(user_, args...);

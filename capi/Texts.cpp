@@ -58,11 +58,6 @@ std::int32_t WriteText(const std::string& text, char* buffer, std::int32_t capac
   return length;
 }
 
-std::int32_t LengthOf(const std::string& text) {
-  if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-    throw std::length_error("text too long for the C interface");
-  }
-  return static_cast<std::int32_t>(text.size());
-}
+void ThrowTooLong() { throw std::length_error("text too long for the C interface"); }
 
 }  // namespace tessaro::lumo::capi

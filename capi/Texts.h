@@ -1,7 +1,9 @@
 // Texts across the C boundary: in as pointer and length, out into a host buffer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "capi/lumo_media_c.h"
@@ -22,7 +24,16 @@ std::int32_t WriteText(const std::string& text, char* buffer, std::int32_t capac
 // The checks of WriteText's arguments alone: LUMO_OK when they are usable.
 lumo_status CheckBuffer(const char* buffer, std::int32_t capacity);
 
-// A length for the host; texts of the engine never reach 2 GiB.
-std::int32_t LengthOf(const std::string& text);
+// Throws std::length_error: a text of 2 GiB or more.
+[[noreturn]] void ThrowTooLong();
+
+// A length for the host; texts of the engine never reach 2 GiB. Inline: every
+// event with a text takes it.
+inline std::int32_t LengthOf(const std::string& text) {
+  if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) [[unlikely]] {
+    ThrowTooLong();
+  }
+  return static_cast<std::int32_t>(text.size());
+}
 
 }  // namespace tessaro::lumo::capi

@@ -92,13 +92,18 @@ inline EventRecordC ToHost(const OrvoRTCSdk::EngineEventRecordC& record) { retur
 inline TextEventRecordA ToHost(const OrvoRTCSdk::EngineTextEventRecordA& record) { return ToTextEventRecord(record); }
 inline TextEventRecordB ToHost(const OrvoRTCSdk::EngineTextEventRecordB& record) { return ToTextEventRecord(record); }
 
-// Relays one event to the listener held in `slot`. Always inlined into its relay,
-// so that the path of an event is one function.
-template <typename... HostParams, typename... Args>
-[[gnu::always_inline]] inline void Dispatch(const internal::ListenerSlot& slot,
-                                            void (RtcMediaEventListener::*operation)(HostParams...),
-                                            const Args&... args) noexcept {
-  static_assert(sizeof...(HostParams) == sizeof...(Args), "one engine argument per host parameter");
+// Dispatch() once a listener was seen in `slot`. Out of line, and reached by a
+// tail jump: the relay of an event without a listener then returns before it
+// saves a register.
+// How DispatchToListener() takes an engine argument: in a register when it fits
+// one, else by reference.
+template <typename Arg>
+using PassedAs = std::conditional_t<std::is_trivially_copyable_v<Arg> && sizeof(Arg) <= sizeof(void*), Arg, const Arg&>;
+
+template <typename... Args, typename... HostParams>
+[[gnu::noinline]] void DispatchToListener(const internal::ListenerSlot& slot,
+                                          void (RtcMediaEventListener::*operation)(HostParams...),
+                                          PassedAs<Args>... args) noexcept {
   if (!(Admits(args) && ...)) {
     return;
   }
@@ -112,6 +117,19 @@ template <typename... HostParams, typename... Args>
     // The engine's thread must not unwind into the engine library: the event is
     // dropped, as one without a listener would be.
   }
+}
+
+// Relays one event to the listener held in `slot`. Always inlined into its relay,
+// so that the path of an event is one function and one tail jump.
+template <typename... HostParams, typename... Args>
+[[gnu::always_inline]] inline void Dispatch(const internal::ListenerSlot& slot,
+                                            void (RtcMediaEventListener::*operation)(HostParams...),
+                                            const Args&... args) noexcept {
+  static_assert(sizeof...(HostParams) == sizeof...(Args), "one engine argument per host parameter");
+  if (slot.Vacant()) {
+    return;
+  }
+  DispatchToListener<Args...>(slot, operation, args...);
 }
 
 }  // namespace tessaro::lumo::relay

@@ -9,10 +9,14 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "capi/CallGate.h"
 #include "capi/TableListener.h"
+#include "events/internal/SinkProvider.h"
 #include "tests/support/Gate.h"
 #include "tests/support/ManagerFixture.h"
 
@@ -23,6 +27,41 @@ struct CallGateTestPeer {
     const std::lock_guard<std::mutex> lock(gate.mutex_);
     return gate.waiting_;
   }
+
+  // Takes every record of the process that no thread owns, as threads would.
+  static std::vector<ThreadPassages*> HoldEveryFreeRecord() {
+    std::vector<ThreadPassages*> held;
+    for (ThreadPassages& record : thread_passages::records) {
+      bool expected = false;
+      if (record.owned.compare_exchange_strong(expected, true)) {
+        held.push_back(&record);
+      }
+    }
+    return held;
+  }
+  static void Let(const std::vector<ThreadPassages*>& held) {
+    for (ThreadPassages* record : held) {
+      record->owned.store(false);
+    }
+  }
+
+  // Every heavy barrier fails while it lives; then the gates work as before. No
+  // passage may be in when it goes.
+  class HeavyBarrierFails {
+   public:
+    HeavyBarrierFails() {
+      CallGate::heavyBarrier_ = []() noexcept { return false; };
+    }
+    ~HeavyBarrierFails() {
+      CallGate::heavyBarrier_ = internal::AsymmetricHeavyBarrier;
+      thread_passages::readersFence.store(false);
+      for (ThreadPassages& record : thread_passages::records) {
+        record.fenced.store(false);
+      }
+    }
+    HeavyBarrierFails(const HeavyBarrierFails&) = delete;
+    HeavyBarrierFails& operator=(const HeavyBarrierFails&) = delete;
+  };
 };
 
 struct TableListenerTestPeer {
@@ -116,6 +155,108 @@ TEST(ListenerHolderTest, ASecondCallerFromOutsideWaitsForATableReplacedFromInsid
   EXPECT_TRUE(second.SawCallbackReturned());
   scenario.holder.Replace(scenario.manager, nullptr);
 }
+
+// A queued table's registration names a sink, which the manager calls without
+// taking an owning reference per event; the sink queues for the table.
+TEST(ListenerHolderTest, AQueuedTableIsRegisteredWithASinkThatQueuesForIt) {
+  ListenerHolder holder;
+  std::shared_ptr<RtcMediaEventListener> registered;
+  const auto keep = [&registered](const std::shared_ptr<RtcMediaEventListener>& listener) { registered = listener; };
+  auto table = std::make_shared<TableListener>(TableWithValueEvent(nullptr), nullptr);
+  holder.Replace(keep, table, internal::EventQueue::Storage(internal::QueueCapacity{4, 64}));
+  const auto* provider = dynamic_cast<const internal::SinkProvider*>(registered.get());
+  ASSERT_NE(provider, nullptr) << "every event would take an owning reference of the registration";
+  const std::shared_ptr<RtcMediaEventListener> sink = provider->Sink();
+  ASSERT_NE(sink, nullptr);
+  sink->OnValueEvent(7);
+  EXPECT_EQ(holder.Queue().Held().first, 1U) << "the sink's event was not queued for the table";
+  holder.Replace(keep, nullptr);
+}
+
+// How a passage gets through its gate: noted in its thread's record, or by the
+// shared count (every record taken by other threads, nested deeper than a record
+// notes, or after a heavy barrier failed).
+enum class PassageKind { kNoted, kEveryRecordTaken, kNestedDeep, kAfterAFailedHeavyBarrier };
+
+class CallGateTest : public ::testing::TestWithParam<PassageKind> {};
+
+// A passage that is in when its gate closes keeps WaitUntilEmpty() waiting
+// until it leaves; no passage begins after Close(); the thread is inside a
+// callback exactly while it is in.
+TEST_P(CallGateTest, AWaitReturnsOnlyOnceThePassageThatWasInLeftAndNoneBeginsAfterClose) {
+  const PassageKind kind = GetParam();
+  std::vector<ThreadPassages*> held;
+  if (kind == PassageKind::kEveryRecordTaken) {
+    held = CallGateTestPeer::HoldEveryFreeRecord();
+  }
+  std::optional<CallGateTestPeer::HeavyBarrierFails> failing;
+  if (kind == PassageKind::kAfterAFailedHeavyBarrier) {
+    failing.emplace();
+  }
+  CallGate gate;
+  CallGate outer[ThreadPassages::kDepth];
+  CallGate later;
+  lumo_test::Gate inside;
+  lumo_test::Gate leave;
+  std::atomic<bool> insideCallback{false};
+  std::atomic<bool> laterPassage{false};
+  std::atomic<bool> reopened{true};
+  std::thread engine([&] {
+    std::optional<CallGate::Passage> nesting[ThreadPassages::kDepth];
+    if (kind == PassageKind::kNestedDeep) {
+      for (int depth = 0; depth < ThreadPassages::kDepth; ++depth) {
+        nesting[depth].emplace(outer[depth]);
+      }
+    }
+    {
+      const CallGate::Passage passage{gate};
+      EXPECT_TRUE(passage);
+      insideCallback.store(CallGate::InsideCallback());
+      inside.Open();
+      leave.Wait();
+      reopened.store(static_cast<bool>(CallGate::Passage{gate}));
+    }
+    for (auto& passage : nesting) {
+      passage.reset();
+    }
+    EXPECT_FALSE(CallGate::InsideCallback());
+    // A passage after the one inside: after a failed heavy barrier, it shows
+    // that this thread no longer notes its passages.
+    laterPassage.store(static_cast<bool>(CallGate::Passage{later}));
+  });
+  inside.Wait();
+  EXPECT_TRUE(insideCallback.load());
+  gate.Close();
+  EXPECT_FALSE(gate.Empty()) << "empty while a passage is in";
+  std::atomic<bool> waited{false};
+  std::thread waiter([&] {
+    gate.WaitUntilEmpty();
+    waited.store(true);
+  });
+  while (CallGateTestPeer::Waiting(gate) < 1 && !waited.load()) {
+    std::this_thread::yield();
+  }
+  EXPECT_FALSE(waited.load()) << "the wait returned while a passage was in";
+  leave.Open();
+  engine.join();
+  { const CallGate::Passage mine{later}; }  // this thread's own record, if any, then shows it fences
+  waiter.join();
+  EXPECT_TRUE(waited.load());
+  EXPECT_FALSE(reopened.load()) << "a passage began after Close()";
+  EXPECT_TRUE(laterPassage.load());
+  EXPECT_TRUE(gate.Empty());
+  CallGateTestPeer::Let(held);
+}
+
+std::string KindName(const ::testing::TestParamInfo<PassageKind>& info) {
+  constexpr const char* kNames[] = {"Noted", "EveryRecordTaken", "NestedDeep", "AfterAFailedHeavyBarrier"};
+  return kNames[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CallGateTest,
+                         ::testing::Values(PassageKind::kNoted, PassageKind::kEveryRecordTaken,
+                                           PassageKind::kNestedDeep, PassageKind::kAfterAFailedHeavyBarrier),
+                         KindName);
 
 }  // namespace
 }  // namespace tessaro::lumo::capi

@@ -64,7 +64,15 @@ void BasicListenerSlot<ReaderRecords>::ReclaimUnread() noexcept {
     return;
   }
   // Every node taken was switched away before it was retired, so before this.
-  records_.SeeMarks();
+  if (!records_.SeeMarks()) {
+    // Marks may be unseen: nothing is freed in this round.
+    while (node != nullptr) {
+      Node* const next = node->nextRetired;
+      PushRetired(node);
+      node = next;
+    }
+    return;
+  }
   while (node != nullptr) {
     Node* const next = node->nextRetired;
     if (records_.Marks(Address(node))) {

@@ -52,7 +52,9 @@
 //  | Lock: the record's mark (Mark())       | Set: SeeMarks(), then the scan (Marks())      |
 //  |   either the reader sees the switch, or the writer sees the mark: never neither.      |
 //  |   Shared records: the claim's CAS and seq_cst loads. Thread records: a plain store   |
-//  |   and the writer's membarrier, or an exchange where membarrier is refused.            |
+//  |   and AsymmetricLightBarrier() in Mark(), AsymmetricHeavyBarrier() in SeeMarks()      |
+//  |   (AsymmetricBarrier.h); an exchange where the heavy barrier is refused. A heavy      |
+//  |   barrier that fails makes SeeMarks() false: that Set() frees nothing.                |
 //  | Set: publish, active_.exchange         | Lock: first load of active_ (acquire): the    |
 //  |                                        |   reference written before publication        |
 //  | Lock: record cleared (release)         | Set: the scan's load seeing it free: the      |
@@ -164,6 +166,10 @@ class BasicListenerSlot {
   // The listener to call for one event, as Lock() finds it, or its sink (see
   // SINKS). The caller must not reach any slot before the Borrowed goes.
   [[gnu::always_inline]] Borrowed Borrow() const noexcept;
+
+  // True when no listener is set: a hint that the event may be dropped at once,
+  // as Borrow() would drop it had it looked at the same instant.
+  bool Vacant() const noexcept { return active_.load(std::memory_order_relaxed) == nullptr; }
 
  private:
   // Stands in for readers preempted inside Lock() (tests/events/ListenerSlotTest.cpp).

@@ -41,7 +41,7 @@ class SharedReaderRecords {
   [[gnu::always_inline]] Record& Mark(std::uintptr_t node) const noexcept;
   static void Leave(Record& record) noexcept { record.reading.store(kFree, std::memory_order_release); }
   // Nothing to do: every claim is a full barrier.
-  void SeeMarks() const noexcept {}
+  [[nodiscard]] bool SeeMarks() const noexcept { return true; }
   bool Marks(std::uintptr_t node) const noexcept;
 
  private:

@@ -11,9 +11,12 @@
 //  - the manager stops calling the sink when the listener has expired, exactly
 //    as it stops calling a listener it holds only weakly.
 //
-// QueuedListener is the one provider: its sink is its queue. Its sink also
-// hears of the provider's registration (RegisteredSink), so that a queue whose
-// listener was replaced delivers nothing it held or still receives.
+// The providers: QueuedListener, whose sink is its queue, and the C interface's
+// queued registration, whose sink is a second enqueuer of the same queue. A sink
+// that is also a RegisteredSink (QueuedListener's) hears of the provider's
+// registration, so that a queue whose listener was replaced delivers nothing it
+// held or still receives; the C interface's holder switches its queue's target
+// itself, so its sink is a plain enqueuer.
 #pragma once
 
 #include <cstdint>

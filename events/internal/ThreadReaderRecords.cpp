@@ -2,10 +2,7 @@
 
 #if defined(__linux__)
 
-#include <linux/membarrier.h>
 #include <pthread.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <new>
 #include <thread>
@@ -15,19 +12,14 @@ namespace tessaro::lumo::internal {
 namespace thread_records {
 constinit thread_local ThreadReaderRecords::Record* current [[gnu::tls_model("initial-exec")]] = nullptr;
 constinit std::atomic<bool> readersFence{true};
+constinit std::atomic<bool> heavyBarrierFailed{false};
 }  // namespace thread_records
+
+bool (*ThreadReaderRecords::heavyBarrier_)() noexcept = AsymmetricHeavyBarrier;
 
 namespace {
 
 using Record = ThreadReaderRecords::Record;
-
-long Membarrier(int command) noexcept { return syscall(__NR_membarrier, command, 0, 0); }
-
-// Registers the process for expedited private barriers and tries one.
-bool RegisterExpedited() noexcept {
-  return Membarrier(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED) == 0 &&
-         Membarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED) == 0;
-}
 
 void ReleaseAtThreadExit(void* record) noexcept;
 
@@ -42,7 +34,7 @@ struct Chunk {
 class Pool {
  public:
   Pool() noexcept {
-    thread_records::readersFence.store(!RegisterExpedited(), std::memory_order_relaxed);
+    thread_records::readersFence.store(!AsymmetricHeavyBarrierWorks(), std::memory_order_seq_cst);
     // Without a key a thread's record is not given back when it exits: the pool
     // then grows with every new thread, and stays correct.
     haveKey_ = pthread_key_create(&key_, ReleaseAtThreadExit) == 0;
@@ -105,15 +97,21 @@ Pool& ThePool() noexcept {
   return pool;
 }
 
+// Release too: a writer that sees the new owner sees `fenced` cleared.
 bool TryOwn(Record& record) noexcept {
   bool expected = false;
   return !record.owned.load(std::memory_order_relaxed) &&
-         record.owned.compare_exchange_strong(expected, true, std::memory_order_acquire);
+         record.owned.compare_exchange_strong(expected, true, std::memory_order_acq_rel);
+}
+
+void GiveBack(Record& record) noexcept {
+  record.fenced.store(false, std::memory_order_relaxed);
+  record.owned.store(false, std::memory_order_release);
 }
 
 void ReleaseAtThreadExit(void* record) noexcept {
   thread_records::current = nullptr;
-  static_cast<Record*>(record)->owned.store(false, std::memory_order_release);
+  GiveBack(*static_cast<Record*>(record));
 }
 
 }  // namespace
@@ -136,7 +134,7 @@ Record& ThreadReaderRecords::ClaimFree() noexcept {
   }
 }
 
-void ThreadReaderRecords::Disown(Record& record) noexcept { record.owned.store(false, std::memory_order_release); }
+void ThreadReaderRecords::Disown(Record& record) noexcept { GiveBack(record); }
 
 Record& ThreadReaderRecords::ClaimForThisThread() noexcept {
   Record& record = ClaimFree();
@@ -153,15 +151,32 @@ void ThreadReaderRecords::VisitRecords(void (*visit)(Record&, void*), void* cont
   }
 }
 
-void ThreadReaderRecords::SeeMarks() const noexcept {
-  if (thread_records::readersFence.load(std::memory_order_relaxed)) {
-    return;  // the readers' exchanges are full barriers
+bool ThreadReaderRecords::EveryOwnerFences() noexcept {
+  bool every = true;
+  VisitRecords(
+      [](Record& record, void* context) {
+        // Acquire: seeing `fenced` set shows every plain mark its owner made.
+        if (record.owned.load(std::memory_order_seq_cst) && !record.fenced.load(std::memory_order_acquire)) {
+          *static_cast<bool*>(context) = false;
+        }
+      },
+      &every);
+  return every;
+}
+
+bool ThreadReaderRecords::SeeMarks() const noexcept {
+  if (!thread_records::readersFence.load(std::memory_order_seq_cst)) {
+    if (heavyBarrier_()) {
+      return true;
+    }
+    thread_records::heavyBarrierFailed.store(true, std::memory_order_seq_cst);
+    thread_records::readersFence.store(true, std::memory_order_seq_cst);
+    return false;
   }
-  // A child of fork() may have to register again.
-  if (Membarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED) != 0) {
-    Membarrier(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED);
-    Membarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED);
+  if (!thread_records::heavyBarrierFailed.load(std::memory_order_seq_cst)) {
+    return true;  // the readers' exchanges have always been full barriers
   }
+  return heavyBarrier_() || EveryOwnerFences();
 }
 
 bool ThreadReaderRecords::Marks(std::uintptr_t node) const noexcept {

@@ -3,10 +3,11 @@
 //
 // TECHNIQUE. A hazard pointer with an asymmetric fence. A reader marks the node
 // it reads with a plain store into the record only it writes, and keeps the
-// compiler from moving its second look at the active node above that store; the
-// processor still may, and the writer takes that off it: before it scans the
-// records, SeeMarks() runs membarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED), which
-// makes every running thread of the process execute a full barrier. So a reader
+// compiler from moving its second look at the active node above that store (the
+// light barrier); the processor still may, and the writer takes that off it:
+// before it scans the records, SeeMarks() runs the heavy barrier (membarrier,
+// AsymmetricBarrier.h), which makes every running thread of the process execute
+// a full barrier. So a reader
 // either made its mark visible before the scan reads it, or its second look came
 // after that barrier and sees the switch. The per-event cost is a store and a
 // load on the thread's own cache line: no locked instruction.
@@ -19,6 +20,13 @@
 // FALLBACK. Where the kernel refuses MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED
 // (before Linux 4.14, some sandboxes and emulators), readers mark with an atomic
 // exchange, a full barrier of their own, and SeeMarks() does nothing.
+// A heavy barrier that fails later leaves the marks made meanwhile unseen:
+// SeeMarks() then answers false, so that Set() frees nothing in that round, and
+// the readers fence themselves from then on. A reader that still marked with a
+// plain store may be anywhere in its Lock(), though, so a later round trusts the
+// scan only after a heavy barrier that worked, or once every owned record shows
+// that its thread fences (`fenced`, set by its first fenced mark, which follows
+// all its plain ones).
 //
 // LIFETIME. The records live in a pool of the process: a first chunk in static
 // storage, more chunks when more threads than that have a record at once. A
@@ -36,6 +44,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "events/internal/AsymmetricBarrier.h"
+
 namespace tessaro::lumo::internal {
 
 class ThreadReaderRecords {
@@ -46,7 +56,8 @@ class ThreadReaderRecords {
   struct Record {
     std::atomic<std::uintptr_t> reading{kFree};  // the node being read, or kFree
     std::atomic<bool> owned{false};              // taken by a live thread
-    char padding[64 - sizeof(std::atomic<std::uintptr_t>) - sizeof(std::atomic<bool>)];
+    std::atomic<bool> fenced{false};             // its owner marks with exchanges only
+    char padding[64 - sizeof(std::atomic<std::uintptr_t>) - 2 * sizeof(std::atomic<bool>)];
   };
 
   // Sets up the pool and the process's membarrier registration on first use.
@@ -59,8 +70,9 @@ class ThreadReaderRecords {
   // Clears the mark: the reader's reads of the node precede the node's reuse.
   static void Leave(Record& record) noexcept { record.reading.store(kFree, std::memory_order_release); }
   // Called by a writer after the nodes it is about to scan for were switched
-  // away: every mark made before their switch is visible after it.
-  void SeeMarks() const noexcept;
+  // away: when true, every mark made before their switch is visible after it;
+  // when false, the scan must not be trusted (the heavy barrier failed).
+  [[nodiscard]] bool SeeMarks() const noexcept;
   // Whether a record marks `node`.
   bool Marks(std::uintptr_t node) const noexcept;
 
@@ -71,6 +83,10 @@ class ThreadReaderRecords {
   // A free record of the pool, now owned, growing the pool when none is free.
   static Record& ClaimFree() noexcept;
   static void Disown(Record& record) noexcept;
+  // Whether the owner of every owned record marks with exchanges only.
+  static bool EveryOwnerFences() noexcept;
+  // The heavy barrier; the tests make it fail.
+  static bool (*heavyBarrier_)() noexcept;
   // Calls visit(record, context) for every record of the pool.
   static void VisitRecords(void (*visit)(Record&, void*), void* context) noexcept;
 };
@@ -79,9 +95,12 @@ namespace thread_records {
 // This thread's record, null until its first Lock(). Initial-exec: one load off
 // the thread pointer, where the general model would call __tls_get_addr.
 extern constinit thread_local ThreadReaderRecords::Record* current [[gnu::tls_model("initial-exec")]];
-// Readers fence themselves: membarrier is unavailable. Written once, before any
-// slot exists; relaxed, since every reader's slot was constructed after it.
+// Readers fence themselves: the heavy barrier is unavailable, or failed once.
+// Never cleared. Loaded seq_cst (a plain load on x86), so that a thread that
+// claims a record after the switch sees it.
 extern constinit std::atomic<bool> readersFence;
+// The heavy barrier failed once, after readers had marked with plain stores.
+extern constinit std::atomic<bool> heavyBarrierFailed;
 }  // namespace thread_records
 
 inline ThreadReaderRecords::Record& ThreadReaderRecords::Mark(std::uintptr_t node) const noexcept {
@@ -89,12 +108,16 @@ inline ThreadReaderRecords::Record& ThreadReaderRecords::Mark(std::uintptr_t nod
   if (record == nullptr) [[unlikely]] {
     record = &ClaimForThisThread();
   }
-  if (thread_records::readersFence.load(std::memory_order_relaxed)) [[unlikely]] {
+  if (thread_records::readersFence.load(std::memory_order_seq_cst)) [[unlikely]] {
+    if (!record->fenced.load(std::memory_order_relaxed)) {
+      // After every plain mark of this thread: a writer that sees it sees them.
+      record->fenced.store(true, std::memory_order_release);
+    }
     record->reading.exchange(node, std::memory_order_seq_cst);
   } else {
-    // Deliberately relaxed: SeeMarks()'s membarrier orders it against the scan.
+    // Deliberately relaxed: SeeMarks()'s heavy barrier orders it against the scan.
     record->reading.store(node, std::memory_order_relaxed);
-    std::atomic_signal_fence(std::memory_order_seq_cst);
+    AsymmetricLightBarrier();
   }
   return *record;
 }

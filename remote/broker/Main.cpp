@@ -90,6 +90,18 @@ bool Handshake(Channel& channel) {
   return channel.Write(EncodeFrame(welcome)) && hello->version == kProtocolVersion;
 }
 
+// Ends the process at once, from any thread. On Windows std::_Exit is
+// ExitProcess, which kills the other threads wherever they are and then runs
+// every DLL's detach and static destructors: one that waits for what a killed
+// thread held never returns, and the broker, half gone, keeps its console and
+// the client's inherited output open. TerminateProcess runs none of them.
+[[noreturn]] void EndNow() {
+#if defined(_WIN32)
+  TerminateProcess(GetCurrentProcess(), 0);
+#endif
+  std::_Exit(0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,7 +119,7 @@ int main(int argc, char** argv) {
   // anywhere, and nobody is left to serve.
   static const std::shared_ptr<Endpoint> endpoint =
       std::make_shared<Endpoint>(std::move(channel), Endpoint::Side::kBroker,
-                                 tessaro::lumo::remote::broker::RunOperation, [](std::int32_t) { std::_Exit(0); });
+                                 tessaro::lumo::remote::broker::RunOperation, [](std::int32_t) { EndNow(); });
   tessaro::lumo::remote::broker::StreamEventsTo(*endpoint);
   endpoint->Start();
 #if defined(_WIN32)

@@ -7,14 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <type_traits>
 #include <vector>
 
+#include "events/internal/AsymmetricBarrier.h"
 #include "events/internal/ListenerSlot.h"
 #include "events/internal/SinkProvider.h"
 #include "tests/support/AllocationFailure.h"
@@ -70,6 +73,22 @@ struct ReaderRecordsTestPeer {
     return held;
   }
   static const ThreadReaderRecords::Record* ThisThreadsRecord() { return thread_records::current; }
+
+  // Every heavy barrier fails while it lives; then the process's records work
+  // as before. No reader may run when it goes.
+  class HeavyBarrierFails {
+   public:
+    HeavyBarrierFails() {
+      ThreadReaderRecords::heavyBarrier_ = []() noexcept { return false; };
+    }
+    ~HeavyBarrierFails() {
+      ThreadReaderRecords::heavyBarrier_ = AsymmetricHeavyBarrier;
+      thread_records::heavyBarrierFailed.store(false);
+      thread_records::readersFence.store(!AsymmetricHeavyBarrierWorks());
+    }
+    HeavyBarrierFails(const HeavyBarrierFails&) = delete;
+    HeavyBarrierFails& operator=(const HeavyBarrierFails&) = delete;
+  };
 #endif
 };
 
@@ -344,6 +363,66 @@ TEST(ThreadReaderRecordsTest, AThreadKeepsOneRecordUntilItExitsAndFindsOneWhenEv
   for (ThreadReaderRecords::Record* record : held) {
     ReaderRecordsTestPeer::Let(*record);
   }
+}
+
+// A heavy barrier that fails leaves plain marks unseen: that Set() frees
+// nothing, the readers fence themselves from then on, and later Set()s free
+// again only once every thread that owns a record has marked with a fence.
+TEST(ThreadReaderRecordsTest, AFailedHeavyBarrierFreesNothingUntilEveryReaderFencesItself) {
+  if (!AsymmetricHeavyBarrierWorks()) {
+    GTEST_SKIP() << "no heavy barrier here: the readers always fence themselves";
+  }
+  BasicListenerSlot<ThreadReaderRecords> slot;
+  auto listener = std::make_shared<RecordingListener>();
+  slot.Set(listener);
+  ASSERT_EQ(slot.Lock(), listener);  // a plain mark of this thread's record
+  // Another reader that marked plainly and then idles, owning its record.
+  std::mutex mutex;
+  std::condition_variable changed;
+  int step = 0;
+  std::shared_ptr<RtcMediaEventListener> heard;
+  std::thread idler([&] {
+    heard = slot.Lock();
+    std::unique_lock<std::mutex> lock(mutex);
+    step = 1;
+    changed.notify_all();
+    changed.wait(lock, [&] { return step == 2; });
+    heard = slot.Lock();
+    step = 3;
+    changed.notify_all();
+    changed.wait(lock, [&] { return step == 4; });
+  });
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [&] { return step == 1; });
+  }
+  {
+    const ReaderRecordsTestPeer::HeavyBarrierFails failing;
+    slot.Set(listener);
+    EXPECT_EQ(Peer::Retired(slot), 1) << "freed after a failed heavy barrier, though nobody was seen marking";
+    EXPECT_EQ(Peer::Spare(slot), nullptr);
+    EXPECT_EQ(slot.Lock(), listener);  // this thread fences now
+    slot.Set(listener);
+    EXPECT_EQ(Peer::Retired(slot), 2) << "freed while a thread that marked plainly had not fenced since";
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      step = 2;
+      changed.notify_all();
+      changed.wait(lock, [&] { return step == 3; });
+    }
+    EXPECT_EQ(heard, listener);
+    slot.Set(listener);
+    EXPECT_EQ(Peer::Retired(slot), 0) << "every reader fences itself: the scan is to be trusted";
+    EXPECT_NE(Peer::Spare(slot), nullptr);
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      step = 4;
+      changed.notify_all();
+    }
+    idler.join();
+  }
+  slot.Set(listener);
+  EXPECT_EQ(Peer::Retired(slot), 0);
 }
 #endif
 
