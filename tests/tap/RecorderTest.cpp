@@ -22,6 +22,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
@@ -298,6 +299,10 @@ struct FileFailure {
   bool transcriptKept;  // whether the transcript is there to read afterwards
   const char* said;     // what the error stream says, once
 };
+
+// Printed by its name: GoogleTest would otherwise print the raw bytes, padding
+// included, which memcheck counts as reads of uninitialised memory.
+void PrintTo(const FileFailure& failure, std::ostream* out) { *out << failure.name; }
 
 // The user nobody's ids, or -1s.
 std::pair<uid_t, gid_t> Nobody() {
