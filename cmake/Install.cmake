@@ -66,6 +66,7 @@ set(LUMO_PUBLIC_HEADERS
     events/RtcMediaEventListener.h
     events/RtcMediaEventListenerBase.h
     events/QueuedListener.h
+    events/internal/AsymmetricBarrier.h
     events/internal/Enqueuer.h
     events/internal/EventQueue.h
     events/internal/ListenerSlot.h
