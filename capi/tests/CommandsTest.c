@@ -499,10 +499,12 @@ static void first_init_makes_the_whole_start_up(const void* data) {
               "engine1.SetStartupOptionC(0)");
 }
 
-/* The detail begins with `prefix` (in process; the broker keeps its own). */
+/* The detail begins with `prefix` in process; through the broker, which keeps its
+ * own, it names the status the broker answered. */
 static void check_detail(const char* prefix) {
 #if defined(LUMO_C_BROKERED)
   (void)prefix;
+  CHECK_LINES(check_format("%s\n", lumo_last_error_detail()), "the broker answered LUMO_ERROR_*");
 #else
   CHECK_LINES(check_format("%s\n", lumo_last_error_detail()), check_format("%s*", prefix));
 #endif

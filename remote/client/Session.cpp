@@ -198,6 +198,11 @@ lumo_status Session::Explain(lumo_status failure) const {
         " MiB in all, counting " + std::to_string(kFrameBytesPerText) + " bytes more for each text");
   } else if (failure == LUMO_ERROR_ENGINE_LOST || failure == LUMO_ERROR_ENGINE_HUNG || failure == LUMO_ERROR_PROTOCOL) {
     capi::SetErrorDetail(LossDetail());
+  } else if (failure < 0) {
+    // The broker's own detail stays in the broker: say at least what it answered,
+    // so that no earlier failure's detail stands for this one.
+    capi::SetErrorDetail(std::string("the broker answered ") + lumo_status_text(failure) +
+                         "; the broker's own detail is not carried over the channel");
   }
   return failure;
 }
