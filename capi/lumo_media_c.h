@@ -149,7 +149,8 @@ typedef int32_t lumo_status;
  * on the handle return LUMO_ERROR_ENGINE_LOST, as after any other loss. */
 #define LUMO_ERROR_ENGINE_HUNG (-16)
 /* lumo_media_remote only: a text or list larger than the channel carries (64 MiB
- * a call or an answer: its texts' bytes plus 32 for each text); nothing ran (for
+ * a call or an answer: its texts' bytes plus 32 for each text and 8 for each
+ * integer, beside a small fixed part); nothing ran (for
  * a list or a text out: nothing came back) and the session goes on.
  * lumo_last_error_detail gives the limit. */
 #define LUMO_ERROR_TOO_LARGE (-17)

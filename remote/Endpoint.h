@@ -16,8 +16,9 @@
 //
 // ENDING. The first of: the end of the stream, a read error, a message against
 // the protocol, a request whose answer did not begin within the deadline, or
-// Close(). Then every waiter returns at once with no answer, every later Request
-// too, and the lost handler runs once, on the thread that saw it.
+// Close(). Then the lost handler runs once, on the thread that saw it, and every
+// waiter returns with no answer as soon as it has (the client's handler may first
+// give its broker a moment to exit), every later Request at once.
 //
 // An Endpoint lives in a shared_ptr, and owns its channel: its threads hold it, so
 // the channel closes as soon as the last of them has left an ended Endpoint.
