@@ -629,7 +629,7 @@ install_release() {
     exit 2
   fi
   case "$preset" in
-    install) ensure_packages cmake ninja-build g++ flatbuffers-compiler libflatbuffers-dev ;;
+    install) ensure_packages cmake ninja-build g++ flatbuffers-compiler libflatbuffers-dev nlohmann-json3-dev ;;
     win32-msabi*) ensure_i386_architecture && ensure_packages "${MSABI_PACKAGES[@]}" ;;
     win32*) ensure_i386_architecture && ensure_packages "${WIN32_PACKAGES[@]}" ;;
     *) ensure_packages "${BUILD_PACKAGES[@]}" ;;
