@@ -21,10 +21,13 @@ void Apply(SettingsText& settings, const char* key, const char* value) {
   } else if (strcmp(key, "clear_texts") == 0) {
     settings.clearTexts = strcmp(value, "1") == 0;
   } else if (strcmp(key, "max_bytes") == 0 || strcmp(key, "buffer_bytes") == 0) {
+    const bool buffers = key[0] == 'b';
+    // Digits only: strtoul would take "-1" as the largest count. The buffers are
+    // memory taken at once, so their count has a ceiling too.
     char* end = nullptr;
-    const unsigned long bytes = strtoul(value, &end, 10);
-    if (end != value && *end == '\0' && bytes >= 1024) {
-      (key[0] == 'm' ? settings.maxBytes : settings.bufferBytes) = bytes;
+    const unsigned long bytes = value[0] >= '0' && value[0] <= '9' ? strtoul(value, &end, 10) : 0;
+    if (end != nullptr && *end == '\0' && bytes >= 1024 && (!buffers || bytes <= kMaxBufferBytes)) {
+      (buffers ? settings.bufferBytes : settings.maxBytes) = bytes;
     }
   }
 }

@@ -5,7 +5,8 @@
 //   clear_texts  ORVO_TAP_CLEAR_TEXTS   1: join-record texts in the clear (a test bench)
 //   max_bytes    ORVO_TAP_MAX_BYTES     the size cap (default 64 MiB)
 //   buffer_bytes ORVO_TAP_BUFFER_BYTES  the in-memory buffers together (default 4 MiB)
-// A byte count below 1024 or not a whole number is ignored. Each tap reads the
+// A byte count below 1024, not a whole number, or (for buffer_bytes) above
+// kMaxBufferBytes is ignored. Each tap reads the
 // file's lines itself; the parsing is here once. Written against the C runtime
 // only, which the Microsoft-ABI tap builds with.
 #pragma once
@@ -13,6 +14,10 @@
 #include <stddef.h>
 
 namespace tap {
+
+// The most buffer_bytes may ask for: memory the tap takes at once, in a 32-bit
+// host process too.
+inline constexpr size_t kMaxBufferBytes = size_t{256} << 20;
 
 struct SettingsText {
   char transcript[4096] = {};  // a path longer than this is cut

@@ -258,6 +258,13 @@ void Start() {
   }
   theBuffer = static_cast<char*>(malloc(theSettings.bufferBytes));
   theOutgoing = static_cast<char*>(malloc(theSettings.bufferBytes));
+  if (theBuffer == nullptr || theOutgoing == nullptr) {
+    free(theBuffer);
+    free(theOutgoing);
+    theBuffer = theOutgoing = nullptr;
+    SayOnErrorStream("cannot take the memory of the transcript's buffers; forwarding without recording");
+    return;
+  }
   theWake = CreateEventA(nullptr, 0, 0, nullptr);
   theRecording = 1;
   CloseHandle(CreateThread(nullptr, 0, RunWriter, nullptr, 0, nullptr));

@@ -32,6 +32,7 @@
 #include "engine/OrvoTypes.h"
 #include "tap/EventRecord.h"
 #include "tap/Recorder.h"
+#include "tap/SettingsText.h"
 #include "transcript/TranscriptFormat.h"
 
 namespace {
@@ -434,6 +435,13 @@ TEST_F(RecorderTest, SettingsComeFromTheFileAndTheEnvironmentOverIt) {
   EXPECT_EQ(read.transcript, "/tmp/from-environment.txt");
   EXPECT_FALSE(read.clearTexts);
   EXPECT_EQ(read.bufferBytes, tap::Settings().bufferBytes);
+  // A negative count, one past the ceiling, and a count with trailing text: ignored.
+  for (const char* ignored : {"-1", "268435457", "4096x"}) {
+    theEnvironment = {{"ORVO_TAP_BUFFER_BYTES", ignored}};
+    EXPECT_EQ(tap::ReadSettings(file.string(), FromTheEnvironment).bufferBytes, tap::Settings().bufferBytes) << ignored;
+  }
+  theEnvironment = {{"ORVO_TAP_BUFFER_BYTES", "268435456"}};
+  EXPECT_EQ(tap::ReadSettings(file.string(), FromTheEnvironment).bufferBytes, tap::kMaxBufferBytes);
   // No file and no variable: nothing is recorded, texts are hashed.
   theEnvironment.clear();
   read = tap::ReadSettings((folder / "none.ini").string(), FromTheEnvironment);
