@@ -40,6 +40,12 @@ std::vector<Comparison> BrokerComparisons();
 // falls on both runs of a pair alike, and neither side always runs first.
 void Register(const std::vector<Comparison>& comparisons, int passes);
 
+// Runs `comparisons` as lumo-bench does: takes --lumo_passes=<n> (default 1) and
+// the benchmark flags from the arguments, registers the passes, prints the
+// benchmark's report on the error stream and the table (TableReporter.h) on
+// standard output. Returns main's exit status.
+int RunComparisons(int argc, char** argv, const std::vector<Comparison>& comparisons);
+
 // Sets the counter "allocs": allocations per iteration on the calling thread since
 // `before` (a value of AllocationsOnThisThread()).
 void ReportAllocations(benchmark::State& state, std::uint64_t before);

@@ -14,6 +14,9 @@
 #include "bench/JoinResults.h"
 #include "bench/NullHost.h"
 #include "manager/RtcManager.h"
+#if defined(_WIN32)
+#include "entry/LumoMedia.h"
+#endif
 
 namespace lumo_bench {
 namespace {
@@ -22,6 +25,8 @@ using Engine = OrvoRTCSdk::OrvoEngineEventListener;
 
 // Shared by every thread of a benchmark: one host listener, a manager and an
 // unguarded relay that deliver to it, and a manager and a relay with no listener.
+// On Windows the manager that delivers is the shipped DLL's (CreateInstance),
+// which the C relay rows use too; elsewhere one built into the benchmark.
 struct Relays {
   Relays() {
     heard.SetListener(host);
@@ -32,7 +37,11 @@ struct Relays {
   }
 
   std::shared_ptr<NullHost> host = std::make_shared<NullHost>();
+#if defined(_WIN32)
+  tessaro::lumo::RtcManager& heard = *CreateInstance();
+#else
   tessaro::lumo::RtcManager heard;
+#endif
   tessaro::lumo::RtcManager silent;
   UnguardedRelay heardBaseline;
   UnguardedRelay silentBaseline;
@@ -46,7 +55,16 @@ Relays& TheRelays() {
   return relays;
 }
 
-void TextLibrary(benchmark::State& state) { FireJoinResults(state, TheRelays().heard); }
+// Registers the host on the first thread (another row may have registered its
+// own listener with the same manager); the others wait for it at the start of
+// the loop.
+void TextLibrary(benchmark::State& state) {
+  Relays& relays = TheRelays();
+  if (state.thread_index() == 0) {
+    relays.heard.SetListener(relays.host);
+  }
+  FireJoinResults(state, relays.heard);
+}
 void TextBaseline(benchmark::State& state) { FireJoinResults(state, TheRelays().heardBaseline); }
 void FloorBaseline(benchmark::State& state) { FireJoinResults(state, TheRelays().floor); }
 void MutexBaseline(benchmark::State& state) { FireJoinResults(state, TheRelays().mutexGuarded); }
