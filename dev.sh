@@ -72,6 +72,10 @@
 #                          a row's two sides back to back) and ratio_noise (marked "noisy" above 20%)
 #                          on stdout
 #   ./dev.sh bench-smoke   build the benchmarks and run each once briefly, judging no figure
+#   ./dev.sh bench-win32   the text relay rows at 1 and 8 threads through lumo_media.dll and
+#                          lumo_media_c.dll under wine (preset win32-bench), tabled as bench does;
+#                          pin it with taskset -c, which wine's server and threads inherit
+#   ./dev.sh bench-smoke-win32  build those rows for Windows and run each once briefly under wine
 #   ./dev.sh test-sanitizers  the whole suite under ASan+UBSan (preset asan), then under TSan (preset tsan)
 #   ./dev.sh fuzz          build the libFuzzer targets (preset fuzz, clang) and run each for
 #                          LUMO_FUZZ_SECONDS (default 60) from its corpus; prints executions and coverage
@@ -834,6 +838,20 @@ build_bench() {
   } >&2
 }
 
+WIN32_BENCH_DIR=build/win32-bench # binaryDir of the win32-bench preset
+
+# Builds the Windows benchmark (preset win32-bench) and starts a wine server for
+# its run, reporting on the error stream as build_bench does.
+build_bench_win32() {
+  {
+    ensure_i386_architecture
+    ensure_packages "${WIN32_PACKAGES[@]}"
+    cmake --preset win32-bench
+    cmake --build --preset win32-bench --target lumo-bench
+    start_wine
+  } >&2
+}
+
 FUZZ_BUILD_DIR=build/fuzz # binaryDir of the fuzz preset
 FUZZ_TARGETS=(relays host_operations)
 
@@ -1052,6 +1070,17 @@ case "${1:-}" in
     # Benchmarks are not tests: this shows that each still builds and runs.
     build_bench
     "$RELEASE_BUILD_DIR/bench/lumo-bench" --benchmark_min_time=0.001
+    ;;
+  bench-win32)
+    build_bench_win32
+    # As bench runs its rows; under wine a thread's CPU time advances in 10 ms
+    # steps, so each run lasts 0.2 s.
+    "${WIN32_RUNNER[@]}" "$WIN32_BENCH_DIR/bin/lumo-bench.exe" --lumo_passes=15 --benchmark_min_time=0.2 \
+      '--benchmark_filter=_(1|8)t/'
+    ;;
+  bench-smoke-win32)
+    build_bench_win32
+    "${WIN32_RUNNER[@]}" "$WIN32_BENCH_DIR/bin/lumo-bench.exe" --benchmark_min_time=0.001
     ;;
   test-sanitizers)
     ensure_packages "${BUILD_PACKAGES[@]}"

@@ -1,6 +1,6 @@
 #include <algorithm>
-#include <barrier>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -74,14 +74,29 @@ double Multiplier(TimeUnit unit) {
 namespace internal {
 
 // What the threads of one run share: the barrier at the loop's start and end,
-// and the sums of their figures.
+// and the sums of their figures. The barrier is a mutex and a condition
+// variable: libstdc++ 12's std::barrier waited forever here under wine.
 class ThreadRun {
  public:
-  explicit ThreadRun(int threads) : barrier_(threads) {}
+  explicit ThreadRun(int threads) : expected_(threads) {}
 
-  void Wait() { barrier_.arrive_and_wait(); }
+  void Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    const long phase = phase_;
+    if (++arrived_ == expected_) {
+      NextPhase();
+      return;
+    }
+    phaseDone_.wait(lock, [&] { return phase_ != phase; });
+  }
+
   // A thread that never starts its loop leaves the barrier to the others.
-  void Leave() { barrier_.arrive_and_drop(); }
+  void Leave() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (--expected_ == arrived_ && arrived_ > 0) {
+      NextPhase();
+    }
+  }
 
   void AddLoop(std::int64_t iterations, double cpuSeconds, double realSeconds) {
     const std::lock_guard<std::mutex> lock(mutex_);
@@ -107,8 +122,18 @@ class ThreadRun {
   static BenchmarkReporter::Run Execute(const Benchmark& benchmark, std::int64_t iterations);
 
  private:
-  std::barrier<> barrier_;
+  // Called with mutex_ held once every expected thread has arrived.
+  void NextPhase() {
+    arrived_ = 0;
+    ++phase_;
+    phaseDone_.notify_all();
+  }
+
   std::mutex mutex_;
+  std::condition_variable phaseDone_;
+  int expected_;
+  int arrived_ = 0;
+  long phase_ = 0;
   BenchmarkReporter::Run run_;
 };
 
