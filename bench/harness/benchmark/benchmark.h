@@ -11,7 +11,9 @@
 // Unlike Google Benchmark, a run's `iterations` counts the events of all its
 // threads, so GetAdjustedCPUTime() is the CPU time per event per thread, and a
 // kAvgIterations counter is per event of all threads. CPU time is each thread's
-// own (GetThreadTimes on Windows, CLOCK_THREAD_CPUTIME_ID elsewhere).
+// own (GetThreadTimes on Windows, CLOCK_THREAD_CPUTIME_ID elsewhere). Under
+// wine it advances in steps of 10 ms, so there a run needs a tenth of a second
+// or more to be read to a few percent.
 //
 // Flags: --benchmark_min_time=<seconds> (default 0.5) and
 // --benchmark_filter=<regex> (the benchmarks whose names it finds; default all).
