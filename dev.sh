@@ -75,7 +75,8 @@
 #   ./dev.sh bench-win32   the text relay rows at 1 and 8 threads through lumo_media.dll and
 #                          lumo_media_c.dll under wine (preset win32-bench), tabled as bench does;
 #                          pin it with taskset -c, which wine's server and threads inherit
-#   ./dev.sh bench-smoke-win32  build those rows for Windows and run each once briefly under wine
+#   ./dev.sh bench-smoke-win32  build those rows for Windows and run them, at every thread count,
+#                          once briefly under wine, judging no figure
 #   ./dev.sh test-sanitizers  the whole suite under ASan+UBSan (preset asan), then under TSan (preset tsan)
 #   ./dev.sh fuzz          build the libFuzzer targets (preset fuzz, clang) and run each for
 #                          LUMO_FUZZ_SECONDS (default 60) from its corpus; prints executions and coverage
