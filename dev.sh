@@ -1,118 +1,38 @@
 #!/usr/bin/env bash
-# The one entry point for working on lumo_media. Each verb first installs the
-# Debian packages it needs that are missing, then drives the CMake presets.
+# The one entry point for working on lumo_media: each verb installs the Debian
+# packages it needs (.ci/packages.txt) that are missing, then drives the CMake
+# presets, workflows and CTest. README.md's "The verbs of ./dev.sh" says what each does.
 #
-#   ./dev.sh demo          build (preset dev) and run the demo host lumo-demo
-#   ./dev.sh test          configure, build and run every test (preset dev)
-#   ./dev.sh test-linux32  the whole suite built with g++ -m32 (preset linux32)
-#   ./dev.sh test-win32    the whole suite as 32-bit Windows binaries under wine, then the demo
-#   ./dev.sh test-broker   the C interface's suites, the broker's own tests and the Python session
-#                          through lumo_media_remote of the dev build (64-bit) and the broker of
-#                          the linux32 build (32-bit), gathered in build/dev/remote-with-linux32-broker
-#   ./dev.sh test-broker-wine
-#                          the same through the broker under wine, in a 64-bit prefix of its own
-#                          ($LUMO_WINE64_PREFIX, default ~/.wine-lumo-win64): the C interface's suites,
-#                          the C host's session and the kill test as 64-bit Windows hosts (preset
-#                          win64-client), the broker and lumo_media 32-bit beside them (preset win32),
-#                          then as 32-bit hosts (all but the two stress suites); then the C host's
-#                          session as a 64-bit host with the broker on the Microsoft-ABI stand-in
-#                          (preset win32-msabi)
-#   ./dev.sh test-small [PRESET...]
-#                          the concurrency tests as a machine of one or two cores runs them: each
-#                          test binary of presets dev, linux32 and win32 (under wine; or of the
-#                          presets named), restricted to its concurrency tests, run LUMO_SMALL_RUNS
-#                          times (default 50, a process each) pinned to the first CPU this process
-#                          may use, then as often pinned to the first two (to the one, where there
-#                          is one); the stress cases capped at LUMO_STRESS_ROUNDS rounds a run
-#                          (default 4 here). One line per binary and pinning; stops at the first
-#                          failing run and prints the end of its output
-#   ./dev.sh test-msabi    the DLL to ship, bound to a stand-in engine built with clang-cl's Microsoft ABI:
-#                          host sessions under wine, the C host's among them (preset win32-msabi)
-#   ./dev.sh test-msabi-release
-#                          the Release DLLs to ship, optimised and stripped (debug information in
-#                          <dll>.debug beside them): the same host sessions under wine, then the
-#                          installed DLLs' sizes and imports, and that none carries debug sections
-#                          (preset win32-msabi-release)
-#   ./dev.sh install PREFIX [testkit] [--preset NAME] [--with-32-bit-broker]
-#                          build Release without tests or demo (preset install) and install the
-#                          product into PREFIX; with testkit, the stand-in engine's test kit too
-#                          (with the tap, lumo-replay and lumo-trace);
-#                          --preset win32-msabi-release installs the Windows DLLs to ship instead,
-#                          the broker and both of its clients among them, the 64-bit one in
-#                          bin/x64/ (preset install-win64-client);
-#                          --with-32-bit-broker (x86_64 Linux) installs the 32-bit build (preset
-#                          install-linux32) into PREFIX/lib32 too, and leaves the 64-bit broker
-#                          out: the 64-bit client in PREFIX/lib starts the 32-bit broker
-#   ./dev.sh package       the ordinary CMake build and install without presets, a production host
-#                          and the example host against that install, find_package's refusals, C,
-#                          dlopen and Python hosts from the install with its test kit, brokered
-#                          ones through the installed lumo_media_remote and broker
-#                          (tests/package/hosts-from-install.sh), and a host that takes the source
-#                          tree in through add_subdirectory
-#                          and, last, the README's snippets built and run as written (tests/package/readme-snippets.sh)
-#   ./dev.sh test-tap      the tap: the demo recorded through the g++ tap over the g++ stand-in and
-#                          replayed, and so the README's first host, the C host and the Python
-#                          session, which never unload the library (preset dev); the C host's session recorded through the
-#                          Microsoft-ABI tap between the shipped lumo_media.dll and the Microsoft-ABI
-#                          stand-in under wine (preset win32-msabi) and replayed on the g++ stand-in:
-#                          0 differences; then a copy with one command changed, named by its line;
-#                          the Microsoft-ABI tap's bad inputs (vendor DLL missing or incomplete, an
-#                          unwritable transcript folder, a rotation that cannot rename the
-#                          transcript) under wine; the demo recorded through the
-#                          g++ tap built as a win32 DLL under wine (preset win32) and replayed;
-#                          each transcript also converted by lumo-trace and its trace checked
-#   ./dev.sh test-c-hosts  the C interface's hosts: the Python ctypes session, the Python asyncio and
-#                          C poll() hosts of queued delivery (preset dev), then
-#                          lumo-c-host built with clang-cl for the Microsoft ABI, under wine on the
-#                          production chain (preset win32-msabi)
-#   ./dev.sh abi-check     fail if the host-facing ABI differs from abi/liblumo_media.abi
-#   ./dev.sh abi-baseline  rewrite abi/liblumo_media.abi after a deliberate ABI change
-#   ./dev.sh bench         build the benchmarks (preset release), run them and print the table of
-#                          name, library_ns, baseline_ns, ratio (medians over 15 passes, each running
-#                          a row's two sides back to back) and ratio_noise (marked "noisy" above 20%)
-#                          on stdout
-#   ./dev.sh bench-smoke   build the benchmarks and run each once briefly, judging no figure
-#   ./dev.sh bench-win32   the text relay rows at 1 and 8 threads through lumo_media.dll and
-#                          lumo_media_c.dll under wine (preset win32-bench), tabled as bench does;
-#                          pin it with taskset -c, which wine's server and threads inherit
-#   ./dev.sh bench-smoke-win32  build those rows for Windows and run them, at every thread count,
-#                          once briefly under wine, judging no figure
-#   ./dev.sh test-sanitizers  the whole suite under ASan+UBSan (preset asan), then under TSan (preset tsan)
-#   ./dev.sh fuzz          build the libFuzzer targets (preset fuzz, clang) and run each for
-#                          LUMO_FUZZ_SECONDS (default 60) from its corpus; prints executions and coverage
-#   ./dev.sh leaks         valgrind memcheck over every test executable (the tap's host test: under asan
-#                          only) and 1,000 Init/Uninit cycles
-#                          followed by unloading the library (preset dev)
-#   ./dev.sh tidy          clang-tidy (.clang-tidy) over our sources, with the dev build's compile commands
-#   ./dev.sh format        clang-format -i every tracked .h, .c and .cpp file
-#   ./dev.sh format-check  fail if clang-format would change any tracked .h, .c or .cpp file
-#   ./dev.sh setup         install everything the verbs above need
+#   setup                  install every package the verbs need
+#   demo                   build and run the demo host (preset dev)
+#   test                   every test (workflow dev)
+#   test-linux32           every test, g++ -m32 (workflow linux32)
+#   test-win32             every test as 32-bit Windows binaries under wine, the install, the demo
+#   test-broker            the C interface through a 64-bit client and the 32-bit broker
+#   test-broker-wine       the same under wine: 64-bit and 32-bit Windows hosts, 32-bit broker
+#   test-small [PRESET...] the concurrency tests pinned to one CPU, then to two
+#   test-msabi             the DLL to ship on a Microsoft-ABI stand-in engine, under wine
+#   test-msabi-release     the Release DLLs to ship, stripped, under wine
+#   test-tap               the tap recorded and replayed on both chains
+#   test-c-hosts           the C interface's Python, poll() and Microsoft-ABI hosts
+#   test-sanitizers        every test under ASan+UBSan, then TSan (workflows asan, tsan)
+#   install PREFIX [testkit] [--preset NAME] [--with-32-bit-broker]
+#                          a Release install into PREFIX
+#   package                plain CMake build and install, hosts against it, the README's snippets
+#   abi-check | abi-baseline  compare the host-facing ABI with abi/liblumo_media.abi | rewrite it
+#   bench | bench-smoke    the benchmark table | each benchmark once, unjudged
+#   bench-win32 | bench-smoke-win32  the same for the Windows relay rows, under wine
+#   fuzz                   each libFuzzer target for LUMO_FUZZ_SECONDS (default 60)
+#   leaks                  valgrind memcheck over the tests and 1,000 Init/Uninit cycles
+#   tidy                   clang-tidy over our sources
+#   format | format-check  clang-format every tracked source | fail where it would change one
 #
 # JOBS=<n> caps the parallel jobs of builds and test runs (default: every core).
 set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
-# flatc and the FlatBuffers runtime headers: the broker's messages (remote/Frame.fbs);
-# nlohmann-json3-dev: lumo-trace's JSON.
-BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev flatbuffers-compiler libflatbuffers-dev nlohmann-json3-dev)
-FORMAT_PACKAGES=(clang-format)
-LINUX32_PACKAGES=(g++-multilib googletest)
-WIN32_PACKAGES=(g++-mingw-w64-i686-posix wine wine32 googletest)
-# The 64-bit Windows client and its hosts, and wine64 beside wine32 to run them.
-WIN64_PACKAGES=("${WIN32_PACKAGES[@]}" g++-mingw-w64-x86-64-posix wine64 file)
-# clang-cl, lld-link and llvm-undname build and bind the Microsoft-ABI stand-in
-# engine against wine's C runtime headers and import libraries.
-MSABI_PACKAGES=("${WIN32_PACKAGES[@]}" clang-tools-14 lld-14 llvm-14 libwine-dev:i386 python3)
-ABI_PACKAGES=(abigail-tools)
-BENCH_PACKAGES=(libbenchmark-dev)
-FUZZ_PACKAGES=(clang libclang-rt-14-dev llvm-14)
-LEAK_PACKAGES=(valgrind)
-TIDY_PACKAGES=(clang-tidy)
-# The engine binding script and its test: Python, llvm-undname, c++filt and nm.
-BINDING_PACKAGES=(python3 llvm-14 binutils-mingw-w64-i686)
-PACKAGE_PACKAGES=(make binutils pkgconf g++-multilib)
-PYTHON_PACKAGES=(python3) # Debian's /usr/bin/python3, for the C interface's ctypes session
+PACKAGE_LIST=.ci/packages.txt # the Debian packages by group
 ABI_BASELINE=abi/liblumo_media.abi
 ABI_SUPPRESSIONS=abi/liblumo_media.abignore # RtcManager's data members and size: never the host's
 DEV_BUILD_DIR=build/dev # binaryDir of the dev preset
@@ -171,6 +91,26 @@ ensure_packages() {
     APT_UPDATED=true
   fi
   apt_get install -y --no-install-recommends "${missing[@]}"
+}
+
+# The names of PACKAGE_LIST's groups, one a line.
+package_groups() {
+  sed -n 's/^\([a-z0-9-]*\):.*/\1/p' "$PACKAGE_LIST"
+}
+
+# Installs the missing packages of the groups "$@" of PACKAGE_LIST.
+ensure_groups() {
+  local group line list packages=()
+  for group in "$@"; do
+    line=$(sed -n "s/^$group:[[:space:]]*//p" "$PACKAGE_LIST")
+    if [[ -z "$line" ]]; then
+      echo "dev.sh: $PACKAGE_LIST has no package group '$group'" >&2
+      exit 1
+    fi
+    read -ra list <<<"$line"
+    packages+=("${list[@]}")
+  done
+  ensure_packages "${packages[@]}"
 }
 
 # wine32 comes from Debian's i386 architecture, which a fresh machine lacks.
@@ -241,16 +181,15 @@ start_wine() {
   trap stop_wine_server EXIT
 }
 
-# Configures, builds and runs every test of a preset.
+# Configures, builds and runs every test of a preset: its workflow.
 test_preset() {
-  cmake --preset "$1"
-  cmake --build --preset "$1"
-  ctest --preset "$1" --parallel "$JOBS"
+  CTEST_PARALLEL_LEVEL=$JOBS cmake --workflow --preset "$1"
 }
 
 # How the win32 preset's tests run (its test preset's environment, its toolchain's
 # emulator), for runs outside ctest.
-WIN32_RUNNER=(env "WINEPATH=/usr/lib/gcc/i686-w64-mingw32/12-posix;/usr/i686-w64-mingw32/lib" WINEDEBUG=-all
+# The mingw runtime's folders come from the wine-mingw-runtime test preset.
+WIN32_RUNNER=(env "WINEPATH=$(sed -n 's/^ *"WINEPATH": "\(.*\)"$/\1/p' CMakePresets.json)" WINEDEBUG=-all
   "WINEDLLOVERRIDES=mscoree,mshtml=" wine)
 
 # ---- test-small: the concurrency tests, pinned to one CPU and to two ----
@@ -406,13 +345,13 @@ test_small() {
     echo "dev.sh: test-small: only CPU $one is available here; the two-CPU runs are pinned to it alone"
     two=$one
   fi
-  ensure_packages "${BUILD_PACKAGES[@]}"
+  ensure_groups library tests
   if [[ " ${presets[*]} " == *" linux32 "* ]]; then
-    ensure_packages "${LINUX32_PACKAGES[@]}"
+    ensure_groups multilib linux32
   fi
   if [[ " ${presets[*]} " == *" win32 "* ]]; then
     ensure_i386_architecture
-    ensure_packages "${WIN32_PACKAGES[@]}"
+    ensure_groups win32
     init_wine_prefix
     trap stop_wine_server EXIT
   fi
@@ -447,15 +386,7 @@ test_broker_64_32() {
     "$LINUX32_BUILD_DIR"/remote/lumo_media_broker "$LINUX32_BUILD_DIR"/capi/liblumo_media_c.so* \
     "$LINUX32_BUILD_DIR"/liblumo_media.so* "$LINUX32_BUILD_DIR"/libOrvoRTCSdk.so \
     "$LINUX32_BUILD_DIR"/remote/liblumo_sim_control.so "$MIXED_BROKER_DIR"/
-  local client broker
-  client=$(file -bL "$MIXED_BROKER_DIR/liblumo_media_remote.so")
-  broker=$(file -bL "$MIXED_BROKER_DIR/lumo_media_broker")
-  echo "dev.sh: test-broker: client: $client"
-  echo "dev.sh: test-broker: broker: $broker"
-  if [[ "$client" != "ELF 64-bit"* || "$broker" != "ELF 32-bit"* ]]; then
-    echo "dev.sh: test-broker: expected a 64-bit client and a 32-bit broker" >&2
-    exit 1
-  fi
+  # With it, remote.MixedBrokerWordSizes checks the 64-bit client and the 32-bit broker there.
   LD_LIBRARY_PATH="$PWD/$MIXED_BROKER_DIR" LUMO_EXPECT_BROKER_BITS=32 \
     ctest --preset dev --parallel "$JOBS" -R '^remote\.'
 }
@@ -463,6 +394,8 @@ test_broker_64_32() {
 # ---- test-broker-wine: 64-bit and 32-bit Windows hosts with the 32-bit broker ----
 
 WIN64_CLIENT_BIN_DIR=build/win64-client/bin # where preset win64-client puts the client and its hosts
+# The win64-client tests of what test_broker_wine assembles, run once it has.
+WIN64_ASSEMBLED_TESTS='BrokerWordSizes$|InstalledClient|MsabiBrokerSession$'
 WINE64_PREFIX=${LUMO_WINE64_PREFIX:-$HOME/.wine-lumo-win64}
 
 # The win32 build's broker, with lumo_media, the stand-in, its control and the
@@ -474,30 +407,24 @@ test_broker_wine() {
   cmake --build --preset win32
   cmake --preset win64-client
   cmake --build --preset win64-client
-  local runtime client broker
+  local runtime
   cp -a "$WIN32_BUILD_DIR"/bin/{lumo_media_broker.exe,lumo_media_c.dll,lumo_media.dll,OrvoRTCSdk.dll,lumo_sim_control.dll} \
     "$WIN64_CLIENT_BIN_DIR"/
   for runtime in libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll; do
     cp -a "$(i686-w64-mingw32-g++-posix -print-file-name="$runtime")" "$WIN64_CLIENT_BIN_DIR"/
   done
-  client=$(file -b "$WIN64_CLIENT_BIN_DIR/lumo_media_remote.dll")
-  broker=$(file -b "$WIN64_CLIENT_BIN_DIR/lumo_media_broker.exe")
-  echo "dev.sh: test-broker-wine: client: $client"
-  echo "dev.sh: test-broker-wine: broker: $broker"
-  if [[ "$client" != "PE32+ "*x86-64* || "$broker" != "PE32 "*80386* ]]; then
-    echo "dev.sh: test-broker-wine: expected a 64-bit client and a 32-bit broker" >&2
-    exit 1
-  fi
   export WINEPREFIX=$WINE64_PREFIX WINEARCH=win64
   start_wine
   if ! grep -qx '#arch=win64' "$WINEPREFIX/system.reg"; then
     echo "dev.sh: test-broker-wine: $WINEPREFIX is not a 64-bit prefix; remove it or set LUMO_WINE64_PREFIX" >&2
     exit 1
   fi
+  # A 64-bit client and a 32-bit broker.
+  ctest --preset win64-client --verbose -R '^remote\.BrokerWordSizes$'
   # One suite at a time: every message through a pipe and every wake-up of a
   # thread passes the prefix's one wineserver, so suites run side by side only
   # slow each other down (each of the two stress suites takes 1.5 to 2 minutes alone).
-  ctest --preset win64-client -E '^remote\.(CHostSession$|BrokerLossTest\.)'
+  ctest --preset win64-client -E "^remote\.(CHostSession$|BrokerLossTest\.|$WIN64_ASSEMBLED_TESTS)"
   # Verbose: the 64-bit host's session and its broker killed are the proof.
   ctest --preset win64-client --verbose -R '^remote\.(CHostSession$|BrokerLossTest\.)'
   # The 32-bit hosts: every suite but the two stress suites, which the 64-bit
@@ -513,45 +440,17 @@ test_broker_wine() {
 # and its control put beside lumo_media.dll, where a host ships the vendor's
 # engine, the C host's session runs as a 64-bit host in a folder of its own
 # through bin/x64/'s client, which starts bin/lumo_media_broker.exe; without that
-# broker the session fails. Runs in test_broker_wine's prefix.
+# broker the session fails (remote.InstalledClientKinds and
+# remote.InstalledClientSession). Runs in test_broker_wine's prefix.
 check_windows_brokered_install() {
-  local prefix file kind host log
-  prefix=$(mktemp -d)
+  local prefix=build/win64-client/brokered-install
+  rm -rf "$prefix"
   install_build "$WIN32_BUILD_DIR" "$prefix" testkit >/dev/null
   install_build build/win64-client "$prefix" testkit >/dev/null
   echo "dev.sh: test-broker-wine: the Windows install with both clients:" && (cd "$prefix" && find bin -type f | sort)
-  for file in bin/lumo_media.dll:PE32 bin/lumo_media_broker.exe:PE32 bin/lumo_media_remote.dll:PE32 \
-    bin/x64/lumo_media_remote.dll:PE32+; do
-    kind=$(file -b "$prefix/${file%:*}" 2>/dev/null | cut -d' ' -f1)
-    if [[ "$kind" != "${file#*:}" ]]; then
-      echo "dev.sh: test-broker-wine: the Windows install's ${file%:*} is '$kind', not ${file#*:}" >&2
-      exit 1
-    fi
-  done
   cp "$prefix"/lib/lumo_media/testkit/{OrvoRTCSdk.dll,lumo_sim_control.dll} "$prefix/bin/"
-  host=$prefix/host && mkdir "$host" && cp "$WIN64_CLIENT_BIN_DIR/remote_c_host.exe" "$host/"
-  log=$prefix/session.log
-  run_installed_c_host "$prefix" >"$log" 2>&1 || true
-  cat "$log"
-  if ! grep -q '^session passed' "$log"; then
-    echo "dev.sh: test-broker-wine: the 64-bit host's session through the installed bin/x64/ client did not pass" >&2
-    exit 1
-  fi
-  rm "$prefix/bin/lumo_media_broker.exe"
-  if run_installed_c_host "$prefix" >"$log" 2>&1; then
-    echo "dev.sh: test-broker-wine: the 64-bit host's session passed without the installed broker" >&2
-    exit 1
-  fi
-  echo "dev.sh: test-broker-wine: without bin/lumo_media_broker.exe it fails: $(tail -n 1 "$log")"
-  rm -rf "$prefix"
-}
-
-# The C host of prefix $1's host/ folder, through the installed 64-bit client and its test kit control.
-run_installed_c_host() {
-  local windows="Z:${1//\//\\}"
-  (cd "$1/host" && WINEDEBUG=-all timeout 300 wine remote_c_host.exe "$windows\\bin\\x64\\lumo_media_remote.dll" \
-    "$windows\\lib\\lumo_media\\testkit\\x64\\lumo_sim_control_remote.dll" simc_set_behaviour \
-    simc_stop_engine_threads simc_take_trace)
+  mkdir "$prefix/host" && cp "$WIN64_CLIENT_BIN_DIR/remote_c_host.exe" "$prefix/host/"
+  ctest --preset win64-client --verbose -R '^remote\.InstalledClient(Kinds|Session)$'
 }
 
 MSABI_BROKER_DIR=build/win64-client/msabi-broker # the 64-bit host beside a broker on the Microsoft-ABI stand-in
@@ -572,27 +471,19 @@ msabi_broker_session() {
   for runtime in libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll; do
     cp -a "$(i686-w64-mingw32-g++-posix -print-file-name="$runtime")" "$MSABI_BROKER_DIR"/
   done
-  local log=$MSABI_BROKER_DIR/session.log
-  (cd "$MSABI_BROKER_DIR" && WINEDEBUG=-all timeout 300 wine remote_c_host.exe lumo_media_remote.dll \
-    lumo_sim_control_remote.dll simc_set_behaviour simc_stop_engine_threads simc_take_trace) >"$log" 2>&1 || true
-  cat "$log"
-  # mic-1 is the Microsoft-ABI stand-in's own first device; the g++ stand-in's is audio-in-1.
-  if ! grep -q '^session passed' "$log" || ! grep -q 'recording device\[0\] = {"mic-1", "Microphone"}' "$log"; then
-    echo "dev.sh: test-broker-wine: the 64-bit host's session on the Microsoft-ABI stand-in did not pass" >&2
-    exit 1
-  fi
+  ctest --preset win64-client --verbose -R '^remote\.MsabiBrokerSession$'
 }
 
 # The ABI of the host-facing types as the dev build's liblumo_media.so has it.
 write_abi() {
-  ensure_packages "${ABI_PACKAGES[@]}"
+  ensure_groups abi
   configure_dev
   cmake --build --preset dev --target lumo_media
   abidw --no-corpus-path --no-show-locs --out-file "$1" "$DEV_BUILD_DIR/liblumo_media.so"
 }
 
 configure_dev() {
-  ensure_packages "${BUILD_PACKAGES[@]}" "${PYTHON_PACKAGES[@]}"
+  ensure_groups library tests python
   cmake --preset dev
 }
 
@@ -634,15 +525,15 @@ install_release() {
     exit 2
   fi
   case "$preset" in
-    install) ensure_packages cmake ninja-build g++ flatbuffers-compiler libflatbuffers-dev nlohmann-json3-dev ;;
-    win32-msabi*) ensure_i386_architecture && ensure_packages "${MSABI_PACKAGES[@]}" ;;
-    win32*) ensure_i386_architecture && ensure_packages "${WIN32_PACKAGES[@]}" ;;
-    *) ensure_packages "${BUILD_PACKAGES[@]}" ;;
+    install) ensure_groups library ;;
+    win32-msabi*) ensure_i386_architecture && ensure_groups win32 msabi ;;
+    win32*) ensure_i386_architecture && ensure_groups win32 ;;
+    *) ensure_groups library tests ;;
   esac
   cmake --preset "$preset"
   cmake --build --preset "$preset"
   if $mixed; then
-    ensure_packages g++-multilib file
+    ensure_groups multilib word-size
     cmake --preset install-linux32
     cmake --build --preset install-linux32
     install_with_32_bit_broker "$prefix" "$component" "build/$preset" build/install-linux32
@@ -651,7 +542,7 @@ install_release() {
   install_build "build/$preset" "$prefix" "$component"
   if [[ "$preset" == win32* ]]; then
     # Both clients: the 64-bit one into bin/x64/, starting the broker in bin/.
-    ensure_packages "${WIN64_PACKAGES[@]}"
+    ensure_groups win32 win64
     cmake --preset install-win64-client
     cmake --build --preset install-win64-client
     install_build build/install-win64-client "$prefix" "$component"
@@ -688,98 +579,6 @@ install_with_32_bit_broker() {
     "and the 32-bit broker $(file -bL "$prefix/$libdir32/lumo_media_broker" | cut -d, -f1) into $prefix"
 }
 
-# The build a packager runs: plain cmake, Release, the default generator, no
-# preset; tests are built and run, since this is the top-level project.
-plain_build() {
-  rm -rf "$PLAIN_BUILD_DIR"
-  cmake -S . -B "$PLAIN_BUILD_DIR" -DCMAKE_BUILD_TYPE=Release
-  cmake --build "$PLAIN_BUILD_DIR"
-  ctest --test-dir "$PLAIN_BUILD_DIR" --output-on-failure --parallel "$JOBS"
-}
-
-# Fails when a file under $1 carries the engine's name.
-check_no_engine_file() {
-  local found
-  found=$(find "$1" -name '*OrvoRTCSdk*')
-  if [[ -n "$found" ]]; then
-    printf 'dev.sh: the default install holds files under the engine'"'"'s name:\n%s\n' "$found" >&2
-    exit 1
-  fi
-  echo "dev.sh: the default install holds no file under the engine's name"
-}
-
-# Builds tests/package/production-host against the product in prefix $1, the
-# engine library's folder $2 given to the linker as a search path only, shows its
-# link line and NEEDED entries, fails if either names the engine library, and runs
-# it with the engine library taken from $2.
-check_production_host() {
-  local prefix=$1 engine_dir=$2 build=$3 link needed
-  cmake -S tests/package/production-host -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=g++ \
-    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DENGINE_DIR="$engine_dir"
-  cmake --build "$build"
-  link=$(ninja -C "$build" -t commands production-host | tail -n 1)
-  needed=$(readelf -d "$build/production-host" | grep NEEDED)
-  printf 'production host link line:\n  %s\nproduction host NEEDED entries:\n%s\n' "$link" "$needed"
-  if grep -q 'OrvoRTCSdk' <<<"$link$needed"; then
-    echo "dev.sh: the production host links the engine library" >&2
-    exit 1
-  fi
-  LD_LIBRARY_PATH="$engine_dir" "$build/production-host"
-}
-
-# Runs the configure step of tests/package/find-package with "${@:3}" and fails
-# unless it fails with a message matching $2; $1 names the case.
-expect_lookup_refused() {
-  local case=$1 pattern=$2 build output
-  build=$(mktemp -d)
-  if output=$(cmake -S tests/package/find-package -B "$build" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF "${@:3}" 2>&1); then
-    echo "dev.sh: find_package accepted $case" >&2
-    exit 1
-  fi
-  rm -rf "$build"
-  if ! grep -q -- "$pattern" <<<"$(tr -s ' \n' ' ' <<<"$output")"; then
-    printf '%s\ndev.sh: find_package refused %s without saying "%s"\n' "$output" "$case" "$pattern" >&2
-    exit 1
-  fi
-  echo "dev.sh: find_package refuses $case: $pattern"
-}
-
-# Each refused lookup: the test kit from a prefix that lacks it, an unknown
-# component, and a 32-bit build against this 64-bit prefix $1.
-check_refused_lookups() {
-  expect_lookup_refused "a missing test kit" "component testkit is not installed" \
-    -DCMAKE_PREFIX_PATH="$1" -DLUMO_COMPONENTS=testkit
-  expect_lookup_refused "a misspelt component" "no component 'testkt'" \
-    -DCMAKE_PREFIX_PATH="$1" -DLUMO_COMPONENTS=testkt
-  expect_lookup_refused "a prefix of the wrong word size" "built for 64-bit, not for this 32-bit build" \
-    -DCMAKE_PREFIX_PATH="$1" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/linux-i686.cmake"
-}
-
-# Builds and runs the example host from a copy of examples/ outside the source
-# tree against prefix $1 (product and test kit), finding the package through
-# CMAKE_PREFIX_PATH only; fails if the source tree shows up in the installed
-# package files or on the example's compile lines.
-check_example_host() {
-  local prefix=$1 work=$2
-  cp -r examples "$work/examples"
-  cmake -S "$work/examples" -B "$work/build" -G Ninja -DCMAKE_CXX_COMPILER=g++ \
-    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
-  cmake --build "$work/build"
-  if grep -rlF -- "$PWD" "$prefix/include" "$prefix/lib/cmake" "$work/build/compile_commands.json"; then
-    echo "dev.sh: the files above refer to the source tree $PWD" >&2
-    exit 1
-  fi
-  "$work/build/example-host"
-  ctest --test-dir "$work/build" --output-on-failure
-}
-
-# A host that takes the source tree in through add_subdirectory.
-check_subdirectory_host() {
-  cmake -S tests/package/subdirectory -B "$1" -G Ninja -DCMAKE_CXX_COMPILER=g++ -DLUMO_MEDIA_SOURCE_DIR="$PWD"
-  cmake --build "$1"
-  ctest --test-dir "$1" --output-on-failure
-}
-
 WIN32_BUILD_DIR=build/win32 # binaryDir of the win32 preset
 
 # Installs the win32 build into a temporary prefix and fails unless every DLL that
@@ -789,7 +588,7 @@ check_win32_install() {
   prefix=$(mktemp -d)
   cmake --install "$WIN32_BUILD_DIR" --prefix "$prefix" >/dev/null
   echo "dev.sh: the default Windows install:" && (cd "$prefix" && find . -type f | sort)
-  check_no_engine_file "$prefix"
+  tests/package/check-package.sh no-engine-file "$prefix"
   mapfile -t imports < <(i686-w64-mingw32-objdump -p "$prefix/bin/lumo_media.dll" | sed -n 's/^\tDLL Name: //p')
   echo "dev.sh: lumo_media.dll imports ${imports[*]}"
   for dll in "${imports[@]}"; do
@@ -806,34 +605,11 @@ check_win32_install() {
   echo "dev.sh: every DLL that lumo_media.dll imports, but Windows' and the engine's, lies beside it"
 }
 
-check_package() {
-  ensure_packages "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" "${PYTHON_PACKAGES[@]}"
-  local work
-  work=$(mktemp -d)
-  # shellcheck disable=SC2064 # expand now: $work is local
-  trap "rm -rf '$work'" EXIT
-  plain_build
-  cmake --install "$PLAIN_BUILD_DIR" --prefix "$work/product"
-  echo "dev.sh: the default install:" && (cd "$work/product" && find . | sort)
-  check_no_engine_file "$work/product"
-  cmake --install "$PLAIN_BUILD_DIR" --prefix "$work/kit" --component testkit
-  check_production_host "$work/product" "$work/kit/lib/lumo_media/testkit" "$work/production-host"
-  echo "dev.sh: pkg-config lumo_media: $(PKG_CONFIG_PATH="$work/product/lib/pkgconfig" pkg-config --modversion lumo_media)," \
-    "$(PKG_CONFIG_PATH="$work/product/lib/pkgconfig" pkg-config --cflags --libs lumo_media)"
-  check_refused_lookups "$work/product"
-  cmake --install "$PLAIN_BUILD_DIR" --prefix "$work/product" --component testkit
-  check_example_host "$work/product" "$work"
-  mkdir "$work/hosts" && tests/package/hosts-from-install.sh "$work/product" "$work/hosts"
-  check_subdirectory_host "$work/subdirectory"
-  mkdir "$work/readme" && tests/package/readme-snippets.sh "$work/readme"
-  echo "dev.sh: plain build, install, production host, example host, hosts from the install and add_subdirectory host all passed"
-}
-
 # Configures the release preset and builds the benchmarks, reporting on the error
 # stream so that standard output carries only the benchmark's table.
 build_bench() {
   {
-    ensure_packages "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
+    ensure_groups library tests bench
     cmake --preset release
     cmake --build --preset release --target lumo-bench
   } >&2
@@ -846,7 +622,7 @@ WIN32_BENCH_DIR=build/win32-bench # binaryDir of the win32-bench preset
 build_bench_win32() {
   {
     ensure_i386_architecture
-    ensure_packages "${WIN32_PACKAGES[@]}"
+    ensure_groups win32
     cmake --preset win32-bench
     cmake --build --preset win32-bench --target lumo-bench
     start_wine
@@ -909,7 +685,7 @@ tracked_sources() {
 }
 
 run_clang_format() {
-  ensure_packages "${FORMAT_PACKAGES[@]}"
+  ensure_groups format
   local files
   mapfile -d '' -t files < <(tracked_sources)
   ((${#files[@]} == 0)) && return 0
@@ -923,28 +699,25 @@ case "${1:-}" in
     "$DEV_BUILD_DIR/lumo-demo"
     ;;
   test)
-    # clang-cl (clang-tools-14) lays out the engine's vtables the Microsoft way for the abi tests.
-    ensure_packages "${BINDING_PACKAGES[@]}" clang-tools-14
-    configure_dev
-    cmake --build --preset dev
-    ctest --preset dev --parallel "$JOBS"
+    ensure_groups library tests python binding vtables
+    test_preset dev
     ;;
   test-linux32)
-    ensure_packages "${LINUX32_PACKAGES[@]}"
+    ensure_groups multilib linux32
     test_preset linux32
     ;;
   test-broker)
-    ensure_packages "${LINUX32_PACKAGES[@]}" file
+    ensure_groups multilib linux32 word-size
     test_broker_64_32
     ;;
   test-broker-wine)
     ensure_i386_architecture
-    ensure_packages "${WIN64_PACKAGES[@]}" "${MSABI_PACKAGES[@]}"
+    ensure_groups win32 win64 msabi
     test_broker_wine
     ;;
   test-win32)
     ensure_i386_architecture
-    ensure_packages "${WIN32_PACKAGES[@]}"
+    ensure_groups win32
     start_wine
     test_preset win32
     check_win32_install
@@ -959,7 +732,7 @@ case "${1:-}" in
     ;;
   test-msabi)
     ensure_i386_architecture
-    ensure_packages "${MSABI_PACKAGES[@]}"
+    ensure_groups win32 msabi
     start_wine
     cmake --preset win32-msabi
     cmake --build --preset win32-msabi
@@ -968,7 +741,7 @@ case "${1:-}" in
     ;;
   test-msabi-release)
     ensure_i386_architecture
-    ensure_packages "${MSABI_PACKAGES[@]}"
+    ensure_groups win32 msabi
     init_wine_prefix
     cmake --preset win32-msabi-release
     cmake --build --preset win32-msabi-release
@@ -990,7 +763,7 @@ case "${1:-}" in
     # replayed on the g++ stand-in with the C host, then a copy with one command
     # changed, which the replay must name by its line.
     ensure_i386_architecture
-    ensure_packages "${MSABI_PACKAGES[@]}"
+    ensure_groups win32 msabi
     start_wine
     cmake --preset win32-msabi
     cmake --build --preset win32-msabi
@@ -1000,22 +773,7 @@ case "${1:-}" in
     ctest --preset win32-msabi --output-on-failure -R '^tap\.msabi_(vendor|folder|rotation)-'
     recorded=build/win32-msabi/c-host-msabi.transcript
     tests/tap/record-and-replay.sh "$recorded" "$DEV_BUILD_DIR/tap-bin" "$DEV_BUILD_DIR" "$PWD"
-    scratch=$(mktemp -d)
-    line=$(grep -n ' engine1.SetJoinOptionA(1) = 0$' "$recorded" | cut -d: -f1)
-    sed "${line}s/SetJoinOptionA(1)/SetJoinOptionA(2)/" "$recorded" >"$scratch/c-host-mutated.transcript"
-    if tests/tap/record-and-replay.sh "$scratch/c-host-mutated.transcript" "$DEV_BUILD_DIR/tap-bin" \
-      "$DEV_BUILD_DIR" "$PWD" 2>"$scratch/report"; then
-      echo "dev.sh: test-tap: the changed transcript replayed without a difference" >&2
-      exit 1
-    fi
-    expected="line $line: recorded engine1.SetJoinOptionA(2), the library called engine1.SetJoinOptionA(1)"
-    if ! grep -qF "$expected" "$scratch/report"; then
-      echo "dev.sh: test-tap: expected '$expected' in the replay's report:" >&2
-      cat "$scratch/report" >&2
-      exit 1
-    fi
-    grep -E 'line [0-9]+: |replay: ' "$scratch/report"
-    rm -rf "$scratch"
+    LUMO_MSABI_TRANSCRIPT=$PWD/$recorded ctest --preset dev --verbose -R '^tap\.msabi_changed_command_named$'
     # The g++ tap as a win32 DLL: the demo's session recorded through it under
     # wine (preset win32), then replayed with the demo on the g++ stand-in.
     cmake --preset win32
@@ -1036,14 +794,15 @@ case "${1:-}" in
     # The Microsoft-ABI host on the production chain: lumo_media_c.dll, the shipped
     # lumo_media.dll and the Microsoft-ABI stand-in OrvoRTCSdk.dll, under wine.
     ensure_i386_architecture
-    ensure_packages "${MSABI_PACKAGES[@]}"
+    ensure_groups win32 msabi
     init_wine_prefix
     cmake --preset win32-msabi
     cmake --build --preset win32-msabi --target lumo_c_host_msvc
     ctest --preset win32-msabi --verbose -R '^capi\.MsvcHostSession$'
     ;;
   package)
-    check_package
+    ensure_groups library tests package multilib python
+    tests/package/check-package.sh all "$PLAIN_BUILD_DIR"
     ;;
   abi-check)
     current=$(mktemp)
@@ -1084,12 +843,12 @@ case "${1:-}" in
     "${WIN32_RUNNER[@]}" "$WIN32_BENCH_DIR/bin/lumo-bench.exe" --benchmark_min_time=0.001
     ;;
   test-sanitizers)
-    ensure_packages "${BUILD_PACKAGES[@]}"
+    ensure_groups library tests
     test_preset asan
     test_preset tsan
     ;;
   fuzz)
-    ensure_packages "${BUILD_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
+    ensure_groups library tests fuzz
     cmake --preset fuzz
     cmake --build --preset fuzz
     for target in "${FUZZ_TARGETS[@]}"; do
@@ -1097,7 +856,7 @@ case "${1:-}" in
     done
     ;;
   leaks)
-    ensure_packages "${BUILD_PACKAGES[@]}" "${LEAK_PACKAGES[@]}"
+    ensure_groups library tests leaks
     configure_dev
     cmake --build --preset dev
     for suite in "$DEV_BUILD_DIR"/tests/lumo_*_tests; do
@@ -1111,7 +870,7 @@ case "${1:-}" in
     run_memcheck "$DEV_BUILD_DIR/tests/lumo_init_cycles"
     ;;
   tidy)
-    ensure_packages "${BUILD_PACKAGES[@]}" "${TIDY_PACKAGES[@]}"
+    ensure_groups library tests tidy
     configure_dev
     # Every unit of ours in the dev build's compile commands; headers by .clang-tidy.
     run-clang-tidy -p "$DEV_BUILD_DIR" -quiet -j "$JOBS" \
@@ -1127,9 +886,8 @@ case "${1:-}" in
     ;;
   setup)
     ensure_i386_architecture
-    ensure_packages "${BUILD_PACKAGES[@]}" "${FORMAT_PACKAGES[@]}" "${LINUX32_PACKAGES[@]}" "${WIN32_PACKAGES[@]}" \
-      "${ABI_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}" "${LEAK_PACKAGES[@]}" "${TIDY_PACKAGES[@]}" \
-      "${PACKAGE_PACKAGES[@]}" "${MSABI_PACKAGES[@]}" "${BINDING_PACKAGES[@]}" "${WIN64_PACKAGES[@]}"
+    mapfile -t groups < <(package_groups)
+    ensure_groups "${groups[@]}"
     ;;
   -h | --help | help)
     usage
