@@ -26,11 +26,13 @@
 #include "remote/Channel.h"
 #include "remote/Message.h"
 #include "remote/testkit/SimControlRemote.h"
+#include "remote/tests/ProcessEntries.h"
 
 extern char** environ;
 
 namespace {
 
+using lumo_test::Entries;
 using tessaro::lumo::remote::Channel;
 using tessaro::lumo::remote::EncodeFrame;
 using tessaro::lumo::remote::Kind;
@@ -249,15 +251,6 @@ TEST(BrokerProcessTest, ALossWhoseWaitFailedClaimsNoExitStatus) {
   EXPECT_EQ(detail.find("exited with status"), std::string::npos) << detail;
   EXPECT_NE(detail.find("ended in a way this process could not learn (waitpid: "), std::string::npos) << detail;
   sigaction(SIGCHLD, &before, nullptr);
-}
-
-// Entries of a folder of /proc/self: descriptors or threads.
-std::size_t Entries(const char* folder) {
-  std::size_t count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) {
-    ++count;
-  }
-  return count;
 }
 
 // A lost session keeps neither its channel, nor its queue's descriptor, nor a
