@@ -114,16 +114,18 @@ std::string EndBroker(BrokerProcess& process, std::chrono::milliseconds grace) {
     KillBroker(process);
     waited = WaitForSingleObject(process.process, INFINITE);
   }
-  DWORD code = 0;
-  const bool known = waited == WAIT_OBJECT_0 && GetExitCodeProcess(process.process, &code) && code != STILL_ACTIVE;
   // A failed wait or exit code says nothing of how it ended: never "status 0".
-  const std::string failed = known                     ? std::string()
-                             : waited != WAIT_OBJECT_0 ? SystemError("WaitForSingleObject")
-                                                       : SystemError("GetExitCodeProcess");
+  DWORD code = 0;
+  std::string unknown;
+  if (waited != WAIT_OBJECT_0) {
+    unknown = SystemError("WaitForSingleObject");
+  } else if (!GetExitCodeProcess(process.process, &code)) {
+    unknown = SystemError("GetExitCodeProcess");
+  }
   CloseHandle(process.process);
   process.process = nullptr;
-  if (!known) {
-    return "ended in a way this process could not learn (" + failed + ")";
+  if (!unknown.empty()) {
+    return "ended in a way this process could not learn (" + unknown + ")";
   }
   return "exited with status " + std::to_string(code);
 }
