@@ -477,6 +477,7 @@ lumo_event_table EventTable() {
 // broker's own failures carry theirs. A detail that would take the answer past
 // the channel's limit is left out: it never costs the answer.
 void Explain(Message& answer, std::uint16_t code) {
+  // The C interface's operations come first in the table, the test kit's after.
   const bool libraryCall = code < static_cast<std::uint16_t>(Operation::kSimReset);
   if (answer.status >= 0) {
     answer.detail.clear();
