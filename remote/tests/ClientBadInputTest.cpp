@@ -140,10 +140,12 @@ TEST_P(ClientBadInputTest, OpeningGivesItsStatusAndNoHandle) {
 TEST(ClientBadInputTest, AFailedOpenKeepsNoDescriptorOrThread) {
   const CopiedClient copy = LoadCopy("RefusesToCreateRepeatedly", Broker::kFake, "refuses-create");
   ASSERT_NE(copy.open, nullptr);
+  lumo_media* media = nullptr;
+  // Measured after one: what the process starts once (a sanitizer's own thread) stays.
+  ASSERT_EQ(copy.open(&media), LUMO_ERROR_NO_MEMORY);
   const std::size_t descriptors = lumo_test::Entries("/proc/self/fd");
   const std::size_t threads = lumo_test::Entries("/proc/self/task");
   for (int open = 0; open < 20; ++open) {
-    lumo_media* media = nullptr;
     ASSERT_EQ(copy.open(&media), LUMO_ERROR_NO_MEMORY);
   }
   // The last session's threads leave on their own; a hang guard only.
