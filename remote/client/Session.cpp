@@ -118,8 +118,9 @@ lumo_status Session::Start(std::string& cause) {
   }
   if (created->status != LUMO_OK) {
     cause = Answered(*created) + " (broker " + path_ + ")";
-    // Nobody will call on this session: end its broker, channel and threads now.
-    KillBroker(process_);
+    // Nobody will call on this session: end its channel now, on this thread, and
+    // with it the broker (which exits at its channel's end, or is ended after the
+    // grace) and the threads.
     endpoint->Close(LUMO_ERROR_ENGINE_LOST);
   }
   return created->status;
