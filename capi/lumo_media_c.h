@@ -165,8 +165,11 @@ LUMO_C_API const char* LUMO_C_CALL lumo_status_text(lumo_status status);
  * every lumo_ call that returns a failure status sets it (before it returns),
  * a call that succeeds leaves it as it was, and callbacks never change it. So
  * read it on the failing call's thread, before that thread's next failing call.
- * "" while no call of this thread has failed. Never NULL; valid until the
- * thread's next failing lumo_ call or its end. */
+ * In lumo_media_remote a failure inside the broker gives the broker's own detail
+ * after "the broker answered <status>: ", at most 8 KiB of it (a longer one is
+ * cut and ends with its whole size). "" while no call of this thread has
+ * failed. Never NULL; valid until the thread's next failing lumo_ call or its
+ * end. */
 LUMO_C_API const char* LUMO_C_CALL lumo_last_error_detail(void);
 
 /* ---- Version and instance ---- */

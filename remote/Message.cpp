@@ -1,6 +1,7 @@
 #include "remote/Message.h"
 
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "remote/Frame_generated.h"
@@ -53,6 +54,12 @@ bool MatchesTable(const Message& message) {
   return false;
 }
 
+// Only a failed Answer explains itself, and within the bound.
+bool DetailFits(const Message& message) {
+  return message.detail.empty() ||
+         (message.kind == Kind::kAnswer && message.status < 0 && message.detail.size() <= kMaxDetailBytes);
+}
+
 }  // namespace
 
 TextArgument TextArgument::Of(std::string text) {
@@ -85,10 +92,23 @@ Message FailedAnswer(std::uint16_t code, std::int32_t status) {
   return answer;
 }
 
+std::string BoundedDetail(std::string_view detail) {
+  if (detail.size() <= kMaxDetailBytes) {
+    return std::string(detail);
+  }
+  const std::string note = " [cut; " + std::to_string(detail.size()) + " bytes in all]";
+  std::size_t keep = kMaxDetailBytes - note.size();
+  // Never inside a UTF-8 sequence: back to the start of the character.
+  while (keep > 0 && (static_cast<unsigned char>(detail[keep]) & 0xC0) == 0x80) {
+    --keep;
+  }
+  return std::string(detail.substr(0, keep)) + note;
+}
+
 std::size_t FrameBytesBound(const Message& message) {
   // The frame's fields and vectors take under 128 bytes; each text its bytes
-  // rounded up, its table and its offset.
-  std::size_t bytes = 128 + 8 * message.ints.size();
+  // rounded up, its table and its offset; the detail its bytes, NUL and length.
+  std::size_t bytes = 128 + 8 * message.ints.size() + message.detail.size() + 8;
   for (const TextArgument& text : message.texts) {
     bytes += text.bytes.size() + kFrameBytesPerText;
   }
@@ -108,8 +128,12 @@ std::vector<std::uint8_t> EncodeFrame(const Message& message) {
   }
   const auto ints = builder.CreateVector(message.ints);
   const auto textVector = builder.CreateVector(texts);
+  flatbuffers::Offset<flatbuffers::String> detail;
+  if (!message.detail.empty()) {
+    detail = builder.CreateString(message.detail);
+  }
   builder.Finish(wire::CreateFrame(builder, message.conversation, static_cast<wire::Kind>(message.kind), message.code,
-                                   message.version, message.status, ints, textVector));
+                                   message.version, message.status, ints, textVector, detail));
   const std::uint32_t size = builder.GetSize();
   std::vector<std::uint8_t> frame(4 + size);
   for (int i = 0; i < 4; ++i) {
@@ -152,7 +176,10 @@ std::optional<Message> DecodeFrame(const std::uint8_t* body, std::size_t size) {
       message.texts.push_back(std::move(argument));
     }
   }
-  if (!MatchesTable(message)) {
+  if (const auto* detail = frame->detail()) {
+    message.detail = detail->str();
+  }
+  if (!MatchesTable(message) || !DetailFits(message)) {
     return std::nullopt;
   }
   return message;

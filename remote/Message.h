@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "remote/Operations.h"
@@ -38,6 +39,9 @@ struct Message {
   std::int32_t status = 0;
   std::vector<std::int64_t> ints;
   std::vector<TextArgument> texts;
+  // An Answer whose status is a failure (below 0): why, as the broker's library
+  // said it on the serving thread; at most kMaxDetailBytes. Empty otherwise.
+  std::string detail;
 };
 
 // Calls and Events wait for an answer; Answers and EventDones end them.
@@ -46,6 +50,10 @@ inline bool IsRequest(Kind kind) { return kind == Kind::kCall || kind == Kind::k
 // The answer to operation `code` that carries only `status`: zeros and empty
 // texts where its shape wants them, and no list.
 Message FailedAnswer(std::uint16_t code, std::int32_t status);
+
+// `detail` as an Answer carries it: whole up to kMaxDetailBytes, else cut at a
+// character's start and ended by a note of its whole size.
+std::string BoundedDetail(std::string_view detail);
 
 // An upper bound of the encoded size of `message`, before encoding it: above
 // kMaxFrameBytes, the message is not encoded (FlatBuffers stops at 2 GiB).

@@ -4,8 +4,9 @@
 // messages mean. Both sides check each message against it before use.
 //
 // A session: Hello/Welcome with kProtocolVersion; then any number of Calls, each
-// answered by one Answer in its conversation; Events from the broker, each ended
-// by an EventDone. Codes are never renumbered: a change bumps the version.
+// answered by one Answer in its conversation (a failed one with the broker's
+// detail of its failure); Events from the broker, each ended by an EventDone. Codes are never renumbered: a change
+// bumps the version.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +15,7 @@
 
 namespace tessaro::lumo::remote {
 
-inline constexpr std::uint32_t kProtocolVersion = 2;
+inline constexpr std::uint32_t kProtocolVersion = 3;
 // A frame is a 4-byte little-endian length and that many bytes of Frame. Neither
 // side sends a longer one: a call refused so returns LUMO_ERROR_TOO_LARGE, and
 // so does an answer (a list, a text out) that would be; one received closes the
@@ -23,6 +24,9 @@ inline constexpr std::uint32_t kProtocolVersion = 2;
 inline constexpr std::uint32_t kFramePrefixBytes = 4;
 inline constexpr std::uint32_t kMaxFrameBytes = 64U << 20;
 inline constexpr std::uint32_t kFrameBytesPerText = 32;
+// The most an Answer's detail carries: the broker cuts a longer one, the client
+// refuses a frame with a longer one. Above any path and loader error.
+inline constexpr std::uint32_t kMaxDetailBytes = 8192;
 // A count of ints or texts that stands for "as many as the message says".
 inline constexpr std::uint8_t kAny = 0xFF;
 

@@ -10,13 +10,14 @@
 #define COUNT(array) (sizeof(array) / sizeof((array)[0]))
 
 /* The broker's client checks records, buffers and out-pointers itself and
- * keeps the detail of those; a text's checks run in the broker. */
+ * keeps the detail of those; a text's checks run in the broker, whose detail
+ * comes back named as the broker's. */
 #if defined(LUMO_C_BROKERED)
 #define IN_CLIENT(detail) (detail)
-#define IN_BROKER(detail) NULL
+#define IN_BROKER(status, detail) ("the broker answered " #status ": " detail)
 #else
 #define IN_CLIENT(detail) (detail)
-#define IN_BROKER(detail) (detail)
+#define IN_BROKER(status, detail) (detail)
 #endif
 
 /* One bad call, its answer and how lumo_last_error_detail begins (NULL: not
@@ -202,15 +203,19 @@ static const bad_call kBadArguments[] = {
     {"NullShareRegion", null_region, LUMO_ERROR_NULL_ARGUMENT,
      IN_CLIENT("the lumo_share_region is NULL; pass one with .size = sizeof(lumo_share_region)")},
     {"NullTextWithLength", null_text_of_length, LUMO_ERROR_NULL_ARGUMENT,
-     IN_BROKER("a text is NULL with length 3; pass the text, or NULL with length 0 for the empty text")},
+     IN_BROKER(LUMO_ERROR_NULL_ARGUMENT,
+               "a text is NULL with length 3; pass the text, or NULL with length 0 for the empty text")},
     {"NullTextNulTerminated", null_text_nul_terminated, LUMO_ERROR_NULL_ARGUMENT,
-     IN_BROKER("a text is NULL with length -1; ")},
+     IN_BROKER(LUMO_ERROR_NULL_ARGUMENT, "a text is NULL with length -1; ")},
     {"LengthMinusTwo", length_minus_two, LUMO_ERROR_LENGTH,
-     IN_BROKER("a text's length is -2; pass its length in bytes, or -1 for a text that ends at its first NUL")},
-    {"LengthInt32Min", length_int32_min, LUMO_ERROR_LENGTH, IN_BROKER("a text's length is -2147483648; ")},
-    {"JoinTextLengthMinusTwo", join_text_length_minus_two, LUMO_ERROR_LENGTH, IN_BROKER("a text's length is -2; ")},
+     IN_BROKER(LUMO_ERROR_LENGTH,
+               "a text's length is -2; pass its length in bytes, or -1 for a text that ends at its first NUL")},
+    {"LengthInt32Min", length_int32_min, LUMO_ERROR_LENGTH,
+     IN_BROKER(LUMO_ERROR_LENGTH, "a text's length is -2147483648; ")},
+    {"JoinTextLengthMinusTwo", join_text_length_minus_two, LUMO_ERROR_LENGTH,
+     IN_BROKER(LUMO_ERROR_LENGTH, "a text's length is -2; ")},
     {"JoinNullTextWithLength", join_null_text_of_length, LUMO_ERROR_NULL_ARGUMENT,
-     IN_BROKER("a text is NULL with length 1; ")},
+     IN_BROKER(LUMO_ERROR_NULL_ARGUMENT, "a text is NULL with length 1; ")},
     {"JoinInfoSizeZero", join_size_zero, LUMO_ERROR_RECORD_SIZE,
      IN_CLIENT("the lumo_join_info's size is 0; set .size = sizeof(lumo_join_info) (")},
     {"JoinInfoSizeOneShort", join_size_one_short, LUMO_ERROR_RECORD_SIZE, IN_CLIENT("the lumo_join_info's size is ")},

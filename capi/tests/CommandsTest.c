@@ -499,13 +499,14 @@ static void first_init_makes_the_whole_start_up(const void* data) {
               "engine1.SetStartupOptionC(0)");
 }
 
-/* The detail begins with `prefix` in process; through the broker, which keeps its
- * own, it names the status the broker answered. */
-static void check_detail(const char* prefix) {
+/* The detail begins with `prefix` in process; through the broker it is the
+ * broker's, after the status the broker answered. */
+static void check_detail(const char* status, const char* prefix) {
 #if defined(LUMO_C_BROKERED)
-  (void)prefix;
-  CHECK_LINES(check_format("%s\n", lumo_last_error_detail()), "the broker answered LUMO_ERROR_*");
+  CHECK_LINES(check_format("%s\n", lumo_last_error_detail()),
+              check_format("the broker answered %s: %s*", status, prefix));
 #else
+  (void)status;
   CHECK_LINES(check_format("%s\n", lumo_last_error_detail()), check_format("%s*", prefix));
 #endif
 }
@@ -519,13 +520,14 @@ static void init_reports_no_engine_and_a_refused_log_folder(const void* data) {
   fixture_no_engine();
   simc_set_null_create(1);
   CHECK_INT(lumo_init(fixture_media(), "logs", -1, 1), LUMO_ERROR_NO_ENGINE);
-  check_detail("lumo_init: OrvoEngine::Create gave no engine (engine library ");
+  check_detail("LUMO_ERROR_NO_ENGINE", "lumo_init: OrvoEngine::Create gave no engine (engine library ");
   CHECK_INT(lumo_start_preview(fixture_media(), &result), LUMO_OK);
   CHECK_INT(result, -1);
   simc_set_null_create(0);
   simc_set_result("SetLogDirPath", -3);
   CHECK_INT(lumo_init(fixture_media(), "no/such", -1, 1), LUMO_ERROR_LOG_FOLDER);
-  check_detail("lumo_init: the engine refused the log folder \"no/such\" (SetLogDirPath answered -3) (engine library ");
+  check_detail("LUMO_ERROR_LOG_FOLDER",
+               "lumo_init: the engine refused the log folder \"no/such\" (SetLogDirPath answered -3) (engine library ");
   CHECK_INT(lumo_init(fixture_media(), "no/such", -1, 1), LUMO_OK);
   fixture_calls();
   CHECK_INT(lumo_forward_engine_command_d(fixture_media(), NULL), LUMO_OK);

@@ -38,6 +38,16 @@ Message Answer(std::int32_t status, std::vector<std::int64_t> ints = {}) {
   return answer;
 }
 
+// A failure of the broker's own, with its detail.
+Message Explained(std::int32_t status, const char* detail) {
+  Message answer = Answer(status);
+  answer.detail = detail;
+  return answer;
+}
+
+constexpr const char* kNoManager = "lumo_create_instance: memory ran out creating the manager in the broker";
+constexpr const char* kNoMemory = "memory ran out in the broker serving the call; nothing of it ran past that point";
+
 using ResultOperation = lumo_status (*)(lumo_media*, std::int32_t*);
 using TextResultOperation = lumo_status (*)(lumo_media*, const char*, std::int32_t, std::int32_t*);
 using TextOutOperation = std::int32_t (*)(lumo_media*, char*, std::int32_t);
@@ -73,6 +83,9 @@ Message TextOut(bool given, std::int32_t capacity, Getter&& getter) {
   const bool fitted = length >= 0 && static_cast<std::size_t>(length) < buffer.size();
   const bool refused = !fitted && given && length >= 0 && length < capacity;
   Message answer = Answer(refused ? LUMO_ERROR_TOO_LARGE : length);
+  if (refused) {
+    answer.detail = "the text out is " + std::to_string(length) + " bytes, more than an answer of the channel carries";
+  }
   answer.texts.push_back(TextArgument::Of(fitted ? buffer.substr(0, static_cast<std::size_t>(length)) : ""));
   return answer;
 }
@@ -260,7 +273,7 @@ Message Run(const Message& c) {
       if (g_media == nullptr) {
         g_media = lumo_create_instance();
       }
-      return Answer(g_media != nullptr ? LUMO_OK : LUMO_ERROR_NO_MEMORY);
+      return g_media != nullptr ? Answer(LUMO_OK) : Explained(LUMO_ERROR_NO_MEMORY, kNoManager);
     case Operation::kReleaseInstance:
       return Done([] { lumo_release_instance(g_media); });
     case Operation::kInit:
@@ -459,6 +472,23 @@ lumo_event_table EventTable() {
   return t;
 }
 
+// The failed answer of a library call carries the detail the library set on this
+// thread (a success carries none, so an earlier failure's never travels); the
+// broker's own failures carry theirs. A detail that would take the answer past
+// the channel's limit is left out: it never costs the answer.
+void Explain(Message& answer, std::uint16_t code) {
+  // The C interface's operations come first in the table, the test kit's after.
+  const bool libraryCall = code < static_cast<std::uint16_t>(Operation::kSimReset);
+  if (answer.status >= 0) {
+    answer.detail.clear();
+  } else if (answer.detail.empty() && libraryCall) {
+    answer.detail = BoundedDetail(lumo_last_error_detail());
+  }
+  if (FrameBytesBound(answer) > kMaxFrameBytes) {
+    answer.detail.clear();
+  }
+}
+
 }  // namespace
 
 Message RunOperation(Message& call) noexcept {
@@ -469,9 +499,12 @@ Message RunOperation(Message& call) noexcept {
       static const lumo_event_table table = EventTable();
       lumo_set_listener(g_media, &table, nullptr);
     }
+    Explain(answer, call.code);
     return answer;
   } catch (const std::bad_alloc&) {
-    return FailedAnswer(call.code, LUMO_ERROR_NO_MEMORY);
+    Message failed = FailedAnswer(call.code, LUMO_ERROR_NO_MEMORY);
+    failed.detail = kNoMemory;
+    return failed;
   }
 }
 

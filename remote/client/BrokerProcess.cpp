@@ -109,14 +109,24 @@ std::string EndBroker(BrokerProcess& process, std::chrono::milliseconds grace) {
   if (process.process == nullptr) {
     return "";
   }
-  if (WaitForSingleObject(process.process, static_cast<DWORD>(grace.count())) != WAIT_OBJECT_0) {
+  DWORD waited = WaitForSingleObject(process.process, static_cast<DWORD>(grace.count()));
+  if (waited != WAIT_OBJECT_0) {
     KillBroker(process);
+    waited = WaitForSingleObject(process.process, INFINITE);
   }
-  WaitForSingleObject(process.process, INFINITE);
+  // A failed wait or exit code says nothing of how it ended: never "status 0".
   DWORD code = 0;
-  GetExitCodeProcess(process.process, &code);
+  std::string unknown;
+  if (waited != WAIT_OBJECT_0) {
+    unknown = SystemError("WaitForSingleObject");
+  } else if (!GetExitCodeProcess(process.process, &code)) {
+    unknown = SystemError("GetExitCodeProcess");
+  }
   CloseHandle(process.process);
   process.process = nullptr;
+  if (!unknown.empty()) {
+    return "ended in a way this process could not learn (" + unknown + ")";
+  }
   return "exited with status " + std::to_string(code);
 }
 
@@ -126,6 +136,14 @@ namespace {
 
 // The system's text for error number `error`.
 std::string ErrorText(int error) { return std::generic_category().message(error); }
+
+// waitpid, again when a signal interrupted it.
+pid_t Reap(pid_t id, int& status, int options) {
+  pid_t ended = 0;
+  while ((ended = waitpid(id, &status, options)) < 0 && errno == EINTR) {
+  }
+  return ended;
+}
 
 }  // namespace
 
@@ -196,15 +214,20 @@ std::string EndBroker(BrokerProcess& process, std::chrono::milliseconds grace) {
   int status = 0;
   const auto until = std::chrono::steady_clock::now() + grace;
   pid_t ended = 0;
-  while ((ended = waitpid(process.id, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until) {
+  while ((ended = Reap(process.id, status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until) {
     usleep(1000);
   }
-  if (ended != process.id) {
+  if (ended == 0) {
     KillBroker(process);
-    while (waitpid(process.id, &status, 0) < 0 && errno == EINTR) {
-    }
+    ended = Reap(process.id, status, 0);
   }
+  // A failed wait (the host reaped it, or ignores SIGCHLD) left `status` unset,
+  // and the id may already name another process: neither kill nor guess.
+  const int error = errno;
   process.id = 0;
+  if (ended < 0) {
+    return "ended in a way this process could not learn (waitpid: " + ErrorText(error) + ")";
+  }
   if (WIFEXITED(status)) {
     return "exited with status " + std::to_string(WEXITSTATUS(status));
   }

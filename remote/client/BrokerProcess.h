@@ -44,7 +44,8 @@ void KillBroker(const BrokerProcess& process);
 
 // Ends the broker if it still runs after `grace` (during which it may end by
 // itself), and waits for it: how it ended ("exited with status 3", "was ended
-// by signal 9"), or "" when it was ended before.
+// by signal 9", or, when the wait failed, "ended in a way this process could not
+// learn (...)"), or "" when it was ended before.
 std::string EndBroker(BrokerProcess& process, std::chrono::milliseconds grace = std::chrono::milliseconds(0));
 
 }  // namespace tessaro::lumo::remote::client

@@ -60,7 +60,7 @@ lumo_status Forward(lumo_media* media, Operation operation, std::vector<std::int
     if (result != nullptr && !answer->ints.empty()) {
       *result = static_cast<std::int32_t>(answer->ints[0]);
     }
-    return session.Explain(answer->status);
+    return session.Explain(*answer);
   });
 }
 
@@ -99,7 +99,7 @@ std::int32_t TextOut(lumo_media* media, Operation operation, char* buffer, std::
       text.copy(buffer, text.size());
       buffer[text.size()] = '\0';
     }
-    return answer->status < 0 ? session.Explain(answer->status) : answer->status;
+    return session.Explain(*answer);
   });
 }
 
@@ -129,7 +129,7 @@ lumo_status ListOut(lumo_media* media, Operation operation, lumo_list** list,
       }
       *list = tessaro::lumo::capi::MakeList(entries);
     }
-    return session.Explain(answer->status);
+    return session.Explain(*answer);
   });
 }
 

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -46,6 +47,15 @@ lumo_status ReadCallDeadline(std::chrono::milliseconds& deadline, std::string& c
   }
   deadline = std::chrono::milliseconds(milliseconds);
   return LUMO_OK;
+}
+
+// "the broker answered <status's name>: <the broker's detail>".
+std::string Answered(const Message& answer) {
+  const std::string_view text = lumo_status_text(answer.status);
+  const std::size_t colon = text.find(':');
+  const std::string name =
+      colon != std::string_view::npos ? std::string(text.substr(0, colon)) : "status " + std::to_string(answer.status);
+  return "the broker answered " + name + (answer.detail.empty() ? "; it gave no detail" : ": " + answer.detail);
 }
 
 }  // namespace
@@ -105,6 +115,13 @@ lumo_status Session::Start(std::string& cause) {
   if (!created) {
     cause = LossDetail();
     return failure;
+  }
+  if (created->status != LUMO_OK) {
+    cause = Answered(*created) + " (broker " + path_ + ")";
+    // Nobody will call on this session: end its channel now, on this thread, and
+    // with it the broker (which exits at its channel's end, or is ended after the
+    // grace) and the threads.
+    endpoint->Close(LUMO_ERROR_ENGINE_LOST);
   }
   return created->status;
 }
@@ -198,13 +215,19 @@ lumo_status Session::Explain(lumo_status failure) const {
         " MiB in all, counting " + std::to_string(kFrameBytesPerText) + " bytes more for each text");
   } else if (failure == LUMO_ERROR_ENGINE_LOST || failure == LUMO_ERROR_ENGINE_HUNG || failure == LUMO_ERROR_PROTOCOL) {
     capi::SetErrorDetail(LossDetail());
-  } else if (failure < 0) {
-    // The broker's own detail stays in the broker: say at least what it answered,
-    // so that no earlier failure's detail stands for this one.
-    capi::SetErrorDetail(std::string("the broker answered ") + lumo_status_text(failure) +
-                         "; the broker's own detail is not carried over the channel");
   }
   return failure;
+}
+
+lumo_status Session::Explain(const Message& answer) const {
+  const lumo_status status = answer.status;
+  if (status == LUMO_ERROR_TOO_LARGE) {
+    return Explain(status);  // the limit is the channel's, which this side knows
+  }
+  if (status < 0) {
+    capi::SetErrorDetail(Answered(answer));
+  }
+  return status;
 }
 
 std::string Session::LossDetail() const {

@@ -55,6 +55,9 @@ class Session {
   lumo_status Lost() const;
   // Sets this thread's detail for `failure`, a status of Call or Lost; returns it.
   lumo_status Explain(lumo_status failure) const;
+  // The status the broker answered; a failure sets this thread's detail to the
+  // broker's own, named as the broker's.
+  lumo_status Explain(const Message& answer) const;
   // Ends the session as broken by the broker (an answer against the protocol).
   void Break();
 

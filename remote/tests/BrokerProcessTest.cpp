@@ -26,11 +26,13 @@
 #include "remote/Channel.h"
 #include "remote/Message.h"
 #include "remote/testkit/SimControlRemote.h"
+#include "remote/tests/ProcessEntries.h"
 
 extern char** environ;
 
 namespace {
 
+using lumo_test::Entries;
 using tessaro::lumo::remote::Channel;
 using tessaro::lumo::remote::EncodeFrame;
 using tessaro::lumo::remote::Kind;
@@ -228,13 +230,27 @@ TEST(BrokerProcessTest, AnotherProcessCannotAttach) {
   EXPECT_EQ(simc_broker_process_id(), broker);
 }
 
-// Entries of a folder of /proc/self: descriptors or threads.
-std::size_t Entries(const char* folder) {
-  std::size_t count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) {
-    ++count;
+// A host that ignores SIGCHLD has its children reaped by the system, so the
+// client's wait for a lost broker fails: the detail must not claim an exit it
+// never saw.
+TEST(BrokerProcessTest, ALossWhoseWaitFailedClaimsNoExitStatus) {
+  struct sigaction ignore {
+  }, before{};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(sigaction(SIGCHLD, &ignore, &before), 0);
+  lumo_media* media = nullptr;
+  ASSERT_EQ(lumo_open_instance(&media), LUMO_OK);
+  ASSERT_EQ(kill(simc_broker_process_id(), SIGKILL), 0);
+  std::int32_t level = 0;
+  lumo_status status = LUMO_OK;
+  while ((status = lumo_get_recording_level(media, &level)) == LUMO_OK) {
   }
-  return count;
+  EXPECT_EQ(status, LUMO_ERROR_ENGINE_LOST);
+  const std::string detail = lumo_last_error_detail();
+  std::printf("%s\n", detail.c_str());
+  EXPECT_EQ(detail.find("exited with status"), std::string::npos) << detail;
+  EXPECT_NE(detail.find("ended in a way this process could not learn (waitpid: "), std::string::npos) << detail;
+  sigaction(SIGCHLD, &before, nullptr);
 }
 
 // A lost session keeps neither its channel, nor its queue's descriptor, nor a

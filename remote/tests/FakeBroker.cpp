@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "capi/lumo_media_c.h"
 #include "remote/Channel.h"
 #include "remote/Message.h"
 
@@ -64,6 +65,18 @@ int main(int argc, char** argv) {
     Welcome(channel, kProtocolVersion);
     channel.Read(call);
     WriteBytes(channel, {0x40, 0x00, 0x00, 0x00, 1, 2, 3});
+  } else if (how == "refuses-create") {
+    // Answers the manager's creation with a failure, then serves nothing more
+    // until the channel ends.
+    Welcome(channel, kProtocolVersion);
+    channel.Read(call);
+    const auto create = tessaro::lumo::remote::DecodeFrame(call.data(), call.size());
+    Message refused = tessaro::lumo::remote::FailedAnswer(create ? create->code : 1, LUMO_ERROR_NO_MEMORY);
+    refused.conversation = create ? create->conversation : 0;
+    refused.detail = "the fake broker refuses to create a manager";
+    channel.Write(EncodeFrame(refused));
+    while (channel.Read(call) == Channel::ReadResult::kFrame) {
+    }
   } else if (how == "exit-after-welcome") {
     Welcome(channel, kProtocolVersion);
   } else if (how == "exit-3") {
