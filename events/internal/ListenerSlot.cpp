@@ -119,7 +119,7 @@ void BasicListenerSlot<ReaderRecords>::Set(const std::shared_ptr<RtcMediaEventLi
 }
 
 template class BasicListenerSlot<SharedReaderRecords>;
-#if defined(LUMO_HAVE_THREAD_RECORD)
+#if defined(LUMO_THREAD_READER_RECORDS)
 template class BasicListenerSlot<ThreadReaderRecords>;
 #endif
 

@@ -273,7 +273,7 @@ inline std::shared_ptr<RtcMediaEventListener> BasicListenerSlot<ReaderRecords>::
 }
 
 extern template class BasicListenerSlot<SharedReaderRecords>;
-#if defined(LUMO_HAVE_THREAD_RECORD)
+#if defined(LUMO_THREAD_READER_RECORDS)
 extern template class BasicListenerSlot<ThreadReaderRecords>;
 using ListenerSlot = BasicListenerSlot<ThreadReaderRecords>;
 #else

@@ -1,6 +1,6 @@
 #include "events/internal/ThreadReaderRecords.h"
 
-#if defined(LUMO_HAVE_THREAD_RECORD)
+#if defined(LUMO_THREAD_READER_RECORDS)
 
 #include <new>
 #include <thread>

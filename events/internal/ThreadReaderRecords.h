@@ -39,14 +39,15 @@
 // Internal: part of ListenerSlot, which RtcManager.h names as a field's type.
 #pragma once
 
-#include "events/internal/ThreadRecord.h"
-
-#if defined(LUMO_HAVE_THREAD_RECORD)
+#if defined(__linux__) || defined(_WIN32)
+// Where a heavy barrier can be had; elsewhere ListenerSlot claims shared records.
+#define LUMO_THREAD_READER_RECORDS 1
 
 #include <atomic>
 #include <cstdint>
 
 #include "events/internal/AsymmetricBarrier.h"
+#include "events/internal/ThreadRecord.h"
 
 namespace tessaro::lumo::internal {
 

@@ -1,7 +1,5 @@
 #include "events/internal/ThreadRecord.h"
 
-#if defined(LUMO_HAVE_THREAD_RECORD)
-
 namespace tessaro::lumo::internal::thread_record {
 
 #if defined(_WIN32)
@@ -124,6 +122,4 @@ extern const PIMAGE_TLS_CALLBACK lumoThreadRecordCallback;
 [[gnu::section(".CRT$XLD")]] const PIMAGE_TLS_CALLBACK lumoThreadRecordCallback =
     tessaro::lumo::internal::thread_record::OnThreadEvent;
 }
-#endif
-
 #endif

@@ -2,7 +2,8 @@
 // one load on every event, and handed back when the thread exits, so that a
 // later thread may take the record.
 //
-//   Linux: an initial-exec thread-local pointer, one load off the thread
+//   Linux (and other POSIX systems): a thread-local pointer, initial-exec
+//          where the object format has it (ELF): one load off the thread
 //          pointer where the general model would call __tls_get_addr; handed
 //          back by a pthread key's destructor.
 //   Windows: a TLS slot (TlsAlloc) read straight from the thread's TEB, whose
@@ -22,9 +23,6 @@
 // Internal: the reader records of ListenerSlot and the C gate's passages.
 #pragma once
 
-#if defined(__linux__) || defined(_WIN32)
-#define LUMO_HAVE_THREAD_RECORD 1
-
 #include <atomic>
 
 #if defined(_WIN32)
@@ -32,6 +30,12 @@
 #include <windows.h>
 #else
 #include <pthread.h>
+#endif
+
+#if defined(__ELF__)
+#define LUMO_INITIAL_EXEC_TLS [[gnu::tls_model("initial-exec")]]
+#else
+#define LUMO_INITIAL_EXEC_TLS
 #endif
 
 namespace tessaro::lumo::internal {
@@ -100,7 +104,7 @@ class ThreadRecord {
   // never handed back, which leaves one record fewer for later threads.
   static inline constinit thread_local Record* withoutSlot_ = nullptr;
 #else
-  static inline constinit thread_local Record* current_ [[gnu::tls_model("initial-exec")]] = nullptr;
+  static inline constinit thread_local Record* current_ LUMO_INITIAL_EXEC_TLS = nullptr;
 #endif
 };
 
@@ -147,5 +151,3 @@ inline void ThreadRecord<Record, GiveBack>::Set(Record* record) noexcept {
 #endif
 
 }  // namespace tessaro::lumo::internal
-
-#endif

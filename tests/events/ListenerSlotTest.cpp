@@ -49,7 +49,7 @@ struct ReaderRecordsTestPeer {
   }
   static constexpr unsigned kFirstChunk = SharedReaderRecords::kRecordsPerChunk;
 
-#if defined(LUMO_HAVE_THREAD_RECORD)
+#if defined(LUMO_THREAD_READER_RECORDS)
   static ThreadReaderRecords::Record& Hold(ThreadReaderRecords&, std::uintptr_t node) {
     ThreadReaderRecords::Record& record = ThreadReaderRecords::ClaimFree();
     record.reading.store(node);
@@ -165,7 +165,7 @@ using lumo_test::RecordingListener;
 template <typename Slot>
 class ListenerSlotTest : public ::testing::Test {};
 
-#if defined(LUMO_HAVE_THREAD_RECORD)
+#if defined(LUMO_THREAD_READER_RECORDS)
 using SlotKinds = ::testing::Types<BasicListenerSlot<SharedReaderRecords>, BasicListenerSlot<ThreadReaderRecords>>;
 #else
 using SlotKinds = ::testing::Types<BasicListenerSlot<SharedReaderRecords>>;
@@ -351,7 +351,7 @@ TEST(SharedReaderRecordsTest, ReaderFindsARecordWhenEveryRecordOfTheFirstChunkIs
   EXPECT_EQ(slot.Lock(), next);
 }
 
-#if defined(LUMO_HAVE_THREAD_RECORD)
+#if defined(LUMO_THREAD_READER_RECORDS)
 // Each thread keeps one record from its first Lock() until it exits and gives it
 // back then; a thread that finds every record taken still gets one.
 TEST(ThreadReaderRecordsTest, AThreadKeepsOneRecordUntilItExitsAndFindsOneWhenEveryRecordIsTaken) {
