@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -287,6 +288,7 @@ TEST(CallGateRecordsTest, ThreadsThatEndHandTheirRecordsToLaterThreads) {
   for (const Case& each : {Case{1, 2 * thread_passages::kRecords}, Case{16, 32}}) {
     for (int round = 0; round < each.batches; ++round) {
       std::vector<std::thread> threads;
+      threads.reserve(static_cast<std::size_t>(each.batch));
       std::atomic<int> noted{0};
       for (int thread = 0; thread < each.batch; ++thread) {
         threads.emplace_back([&] {

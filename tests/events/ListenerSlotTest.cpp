@@ -396,6 +396,7 @@ TEST(ThreadReaderRecordsTest, ThreadsThatEndHandTheirRecordsToLaterThreads) {
   for (const Case& each : {Case{1, 3 * ReaderRecordsTestPeer::kRecordsPerChunk}, Case{16, 16}}) {
     for (int round = 0; round < each.batches; ++round) {
       std::vector<std::thread> threads;
+      threads.reserve(static_cast<std::size_t>(each.batch));
       std::vector<std::shared_ptr<RtcMediaEventListener>> heard(static_cast<std::size_t>(each.batch));
       for (auto& one : heard) {
         threads.emplace_back([&] { one = slot.Lock(); });
