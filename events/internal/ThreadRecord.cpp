@@ -1,5 +1,13 @@
 #include "events/internal/ThreadRecord.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <pthread.h>
+
+#include <type_traits>
+#endif
+
 namespace tessaro::lumo::internal::thread_record {
 
 #if defined(_WIN32)
@@ -86,27 +94,38 @@ void NTAPI OnThreadEvent(PVOID, DWORD reason, PVOID) {
 
 }  // namespace
 
-ExitKey::ExitKey(AtExit atExit) noexcept : slot_(theSlots.Add(atExit)) {}
+void* SlotValue(unsigned slot) noexcept { return TlsGetValue(slot - 1); }
+
+void SetSlotValue(unsigned slot, void* value) noexcept { TlsSetValue(slot - 1, value); }
+
+ExitKey::ExitKey(AtExit atExit) noexcept : key_(theSlots.Add(atExit)), made_(key_ != 0) {}
 
 ExitKey::~ExitKey() {
-  if (slot_ != 0) {
-    theSlots.Remove(slot_);
+  if (made_) {
+    theSlots.Remove(key_);
   }
 }
 
 #else
 
-ExitKey::ExitKey(AtExit atExit) noexcept : made_(pthread_key_create(&key_, atExit) == 0) {}
+static_assert(std::is_integral_v<pthread_key_t> && sizeof(pthread_key_t) <= sizeof(unsigned long),
+              "a key is kept as an unsigned long");
+
+ExitKey::ExitKey(AtExit atExit) noexcept {
+  pthread_key_t key{};
+  made_ = pthread_key_create(&key, atExit) == 0;
+  key_ = key;
+}
 
 ExitKey::~ExitKey() {
   if (made_) {
-    pthread_key_delete(key_);
+    pthread_key_delete(static_cast<pthread_key_t>(key_));
   }
 }
 
 void ExitKey::Note(void* record) noexcept {
   if (made_) {
-    pthread_setspecific(key_, record);
+    pthread_setspecific(static_cast<pthread_key_t>(key_), record);
   }
 }
 

@@ -25,13 +25,6 @@
 
 #include <atomic>
 
-#if defined(_WIN32)
-#include <intrin.h>
-#include <windows.h>
-#else
-#include <pthread.h>
-#endif
-
 #if defined(__ELF__)
 #define LUMO_INITIAL_EXEC_TLS [[gnu::tls_model("initial-exec")]]
 #else
@@ -42,6 +35,13 @@ namespace tessaro::lumo::internal {
 
 namespace thread_record {
 using AtExit = void (*)(void* record) noexcept;
+
+#if defined(_WIN32)
+// TlsGetValue and TlsSetValue of `slot` (the index plus one), kept out of this
+// header so that it does not bring <windows.h> to the hosts of RtcManager.h.
+void* SlotValue(unsigned slot) noexcept;
+void SetSlotValue(unsigned slot, void* value) noexcept;
+#endif
 
 // Where a thread's record is noted for the hand-back at its exit.
 class ExitKey {
@@ -54,7 +54,7 @@ class ExitKey {
 
 #if defined(_WIN32)
   // The TLS index plus one; 0 when no index could be had.
-  unsigned slot() const noexcept { return slot_; }
+  unsigned slot() const noexcept { return made_ ? static_cast<unsigned>(key_) : 0; }
 #else
   // Notes `record` for the calling thread's exit; without a key the record is
   // never handed back, which leaves one record fewer for later threads.
@@ -62,12 +62,8 @@ class ExitKey {
 #endif
 
  private:
-#if defined(_WIN32)
-  unsigned slot_ = 0;
-#else
-  pthread_key_t key_{};
-  bool made_;
-#endif
+  unsigned long key_ = 0;  // Windows: the TLS index plus one; else a pthread_key_t
+  bool made_ = false;
 };
 }  // namespace thread_record
 
@@ -96,7 +92,7 @@ class ThreadRecord {
   // Where the slot is not in the TEB, or there is none.
   [[gnu::noinline]] static Record* CurrentBeyondTeb() noexcept {
     const unsigned slot = slot_.load(std::memory_order_acquire);
-    return slot == 0 ? withoutSlot_ : static_cast<Record*>(TlsGetValue(slot - 1));
+    return slot == 0 ? withoutSlot_ : static_cast<Record*>(thread_record::SlotValue(slot));
   }
   // The TLS index plus one; 0 until the first Set(), and where none could be had.
   static inline constinit std::atomic<unsigned> slot_{0};
@@ -117,11 +113,13 @@ inline Record* ThreadRecord<Record, GiveBack>::Current() noexcept {
   if (index >= kTebSlots) [[unlikely]] {
     return CurrentBeyondTeb();
   }
+  void* record = nullptr;
 #if defined(_WIN64)
-  return reinterpret_cast<Record*>(__readgsqword(0x1480 + index * sizeof(void*)));
+  __asm__("movq %%gs:0x1480(,%1,8), %0" : "=r"(record) : "r"(static_cast<unsigned long long>(index)));
 #else
-  return reinterpret_cast<Record*>(__readfsdword(0xE10 + index * sizeof(void*)));
+  __asm__("movl %%fs:0xE10(,%1,4), %0" : "=r"(record) : "r"(index));
 #endif
+  return static_cast<Record*>(record);
 }
 
 template <typename Record, void (*GiveBack)(Record&) noexcept>
@@ -132,7 +130,7 @@ inline void ThreadRecord<Record, GiveBack>::Set(Record* record) noexcept {
     return;
   }
   slot_.store(slot, std::memory_order_release);
-  TlsSetValue(slot - 1, record);
+  thread_record::SetSlotValue(slot, record);
 }
 
 #else
