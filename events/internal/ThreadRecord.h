@@ -16,7 +16,8 @@
 //
 // When a thread exits holding a record (its last Set()), its pointer is cleared
 // and GiveBack gets the record; it must take any stand-in the thread was given.
-// A thread that takes a record again after that (from a later exit hook of its
+// A stand-in GiveBack sets for the thread stays, never handed back. A thread
+// that takes a record again after that (from a later exit hook of its
 // own) keeps it: on Linux the key's destructor runs again, on Windows the record
 // is not handed back.
 //
@@ -77,10 +78,15 @@ class ThreadRecord {
 
  private:
   static void AtExit(void* record) noexcept {
-#if !defined(_WIN32)
-    current_ = nullptr;  // the TLS callback clears the slot on Windows
-#endif
+#if defined(_WIN32)
+    GiveBack(*static_cast<Record*>(record));  // the TLS callback cleared the slot
+#else
+    current_ = nullptr;
     GiveBack(*static_cast<Record*>(record));
+    if (current_ != nullptr) {
+      Key().Note(nullptr);  // a stand-in GiveBack set: no further round for it
+    }
+#endif
   }
   static thread_record::ExitKey& Key() noexcept {
     static thread_record::ExitKey key(&AtExit);
