@@ -207,7 +207,7 @@ SMALL_SUITES=(
   "capi/tests lumo_c_events_tests SetListenerReturnsAfterTheRunningCallback ReplacingTablesUnderManyEngineThreads JoinIsAnsweredFromTheEnginesThread"
   "capi/tests lumo_c_listenerrule_tests"
   "capi/tests lumo_c_queued_tests ASecondDispatchingThreadIsToldBusy HandlersJoinShowTheRemoteViewAndSwapFromInside QueuedAndEngineThreadTablesUnderManyEngineThreads"
-  "capi/tests lumo_c_holder_tests --gtest_filter=ListenerHolderTest.*:Kinds/CallGateTest.*"
+  "capi/tests lumo_c_holder_tests --gtest_filter=ListenerHolderTest.*:Kinds/CallGateTest.*:CallGateRecordsTest.*"
 )
 SMALL_WIN32_SUITES=("tests lumo_windows_tests --gtest_filter=ThreadStartsTest.*")
 # The tap's recorder and replay, built where the tap is (not for Windows).

@@ -1,13 +1,10 @@
 #include "capi/CallGate.h"
 
-#include <pthread.h>
-
 #include <chrono>
 
 namespace tessaro::lumo::capi {
 
 namespace thread_passages {
-constinit thread_local ThreadPassages* current LUMO_INITIAL_EXEC_TLS = nullptr;
 constinit thread_local int counted LUMO_INITIAL_EXEC_TLS = 0;
 constinit std::atomic<bool> readersFence{false};
 constinit ThreadPassages records[kRecords];
@@ -17,56 +14,18 @@ bool (*CallGate::heavyBarrier_)() noexcept = internal::AsymmetricHeavyBarrier;
 
 namespace {
 
-using thread_passages::current;
 using thread_passages::records;
+using thread_passages::This;
 
 // The record of threads that found none: never noted in, so never written.
 constinit ThreadPassages noRecord{.depth = ThreadPassages::kDepth};
 
-// Gives a thread's record back when the thread exits: a pthread key's
-// destructor, which gets the record as its value. (A thread_local's destructor
-// cannot be used: with mingw's emulated TLS it may run after the thread's
-// thread-local storage is gone.)
-void GiveBack(void* value) noexcept {
-  auto* const record = static_cast<ThreadPassages*>(value);
-  record->fenced.store(false, std::memory_order_relaxed);
-  // Release: a writer that sees the next owner sees `fenced` cleared.
-  record->owned.store(false, std::memory_order_release);
-  current = &noRecord;  // any later passage of the exiting thread goes by the count
-}
-
-class ReturnKey {
- public:
-  ReturnKey() noexcept : made_(pthread_key_create(&key_, GiveBack) == 0) {}
-  ReturnKey(const ReturnKey&) = delete;
-  ReturnKey& operator=(const ReturnKey&) = delete;
-  // Runs when the library is unloaded: no thread may call into it afterwards.
-  ~ReturnKey() {
-    if (made_) {
-      pthread_key_delete(key_);
-    }
-  }
-  // Without a key the record is never given back: the thread's exit then leaves
-  // one record fewer for later threads, which stays correct.
-  void GiveBackAtExit(ThreadPassages& record) noexcept {
-    if (made_) {
-      pthread_setspecific(key_, &record);
-    }
-  }
-
- private:
-  pthread_key_t key_{};
-  bool made_;
-};
-
-// A free record, now this thread's, or noRecord.
+// A free record, or noRecord.
 ThreadPassages& ClaimRecord() noexcept {
-  static ReturnKey returnKey;
   for (ThreadPassages& record : records) {
     bool expected = false;
     if (!record.owned.load(std::memory_order_relaxed) &&
         record.owned.compare_exchange_strong(expected, true, std::memory_order_acq_rel)) {
-      returnKey.GiveBackAtExit(record);
       return record;
     }
   }
@@ -86,11 +45,21 @@ bool EveryOwnerFences() noexcept {
 
 }  // namespace
 
+void thread_passages::GiveBack(ThreadPassages& record) noexcept {
+  if (&record == &noRecord) {
+    return;
+  }
+  record.fenced.store(false, std::memory_order_relaxed);
+  // Release: a writer that sees the next owner sees `fenced` cleared.
+  record.owned.store(false, std::memory_order_release);
+  This::Set(&noRecord);  // any later passage of the exiting thread goes by the count
+}
+
 void CallGate::Passage::EnterCounted(CallGate& gate) noexcept {
-  ThreadPassages* record = current;
+  ThreadPassages* record = This::Current();
   if (record == nullptr) {
     record = internal::AsymmetricHeavyBarrierWorks() ? &ClaimRecord() : &noRecord;
-    current = record;
+    This::Set(record);
   }
   if (record->depth < ThreadPassages::kDepth) {
     // seq_cst: a thread that claimed its record after a watcher switched to the
@@ -181,6 +150,7 @@ void CallGate::WaitUntilEmpty() {
 }
 
 bool CallGate::InsideCallback() noexcept {
+  const ThreadPassages* const current = This::Current();
   return thread_passages::counted > 0 || (current != nullptr && current != &noRecord && current->depth > 0);
 }
 

@@ -31,13 +31,7 @@
 #include <mutex>
 
 #include "events/internal/AsymmetricBarrier.h"
-
-#if defined(__ELF__)
-// One load off the thread pointer, where the general model would call __tls_get_addr.
-#define LUMO_INITIAL_EXEC_TLS [[gnu::tls_model("initial-exec")]]
-#else
-#define LUMO_INITIAL_EXEC_TLS
-#endif
+#include "events/internal/ThreadRecord.h"
 
 namespace tessaro::lumo::capi {
 
@@ -53,9 +47,13 @@ struct alignas(64) ThreadPassages {
 };
 
 namespace thread_passages {
-// This thread's record, null until its first passage, and for good where it got none.
-extern constinit thread_local ThreadPassages* current LUMO_INITIAL_EXEC_TLS;
-// Passages by the shared count on this thread.
+// Frees the record of a thread that exits, for a later thread.
+void GiveBack(ThreadPassages& record) noexcept;
+// This thread's record, found in one load (ThreadRecord.h): null until its first
+// passage; a stand-in that notes nothing where it got none, and once it exits.
+using This = internal::ThreadRecord<ThreadPassages, GiveBack>;
+// Passages by the shared count on this thread (FALLBACK only: with mingw a call
+// into emulated TLS).
 extern constinit thread_local int counted LUMO_INITIAL_EXEC_TLS;
 // Passages go by the shared count: a heavy barrier failed. Never cleared.
 extern constinit std::atomic<bool> readersFence;
@@ -128,7 +126,7 @@ class CallGate {
 };
 
 inline CallGate::Passage::Passage(CallGate& gate) noexcept {
-  ThreadPassages* const record = thread_passages::current;
+  ThreadPassages* const record = thread_passages::This::Current();
   if (record != nullptr && record->depth < ThreadPassages::kDepth &&
       !thread_passages::readersFence.load(std::memory_order_seq_cst)) [[likely]] {
     EnterNoted(*record, gate);

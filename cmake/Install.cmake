@@ -75,6 +75,7 @@ set(LUMO_PUBLIC_HEADERS
     events/internal/SinkProvider.h
     events/internal/SinkRegistration.h
     events/internal/ThreadReaderRecords.h
+    events/internal/ThreadRecord.h
     events/internal/WakeSignal.h
     engine/OrvoEngine.h
     engine/OrvoEngineEventListener.h

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -38,6 +40,18 @@ struct CallGateTestPeer {
       }
     }
     return held;
+  }
+  static int OwnedRecords() {
+    int owned = 0;
+    for (const ThreadPassages& record : thread_passages::records) {
+      owned += record.owned.load() ? 1 : 0;
+    }
+    return owned;
+  }
+  // Whether this thread's passages are noted in a record of the pool.
+  static bool ThisThreadHasARecord() {
+    const ThreadPassages* const mine = thread_passages::This::Current();
+    return mine >= std::begin(thread_passages::records) && mine < std::end(thread_passages::records);
   }
   static void Let(const std::vector<ThreadPassages*>& held) {
     for (ThreadPassages* record : held) {
@@ -257,6 +271,43 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CallGateTest,
                          ::testing::Values(PassageKind::kNoted, PassageKind::kEveryRecordTaken,
                                            PassageKind::kNestedDeep, PassageKind::kAfterAFailedHeavyBarrier),
                          KindName);
+
+// Threads that end hand their records back, and later threads take those: many
+// more threads than there are records, one after another and in batches, all
+// pass noted in a record.
+TEST(CallGateRecordsTest, ThreadsThatEndHandTheirRecordsToLaterThreads) {
+  if (!internal::AsymmetricHeavyBarrierWorks()) {
+    GTEST_SKIP() << "no heavy barrier here: every passage goes by the shared count";
+  }
+  const int ownedBefore = CallGateTestPeer::OwnedRecords();
+  CallGate gate;
+  struct Case {
+    int batch;
+    int batches;
+  };
+  for (const Case& each : {Case{1, 2 * thread_passages::kRecords}, Case{16, 32}}) {
+    for (int round = 0; round < each.batches; ++round) {
+      std::vector<std::thread> threads;
+      threads.reserve(static_cast<std::size_t>(each.batch));
+      std::atomic<int> noted{0};
+      for (int thread = 0; thread < each.batch; ++thread) {
+        threads.emplace_back([&] {
+          const CallGate::Passage passage{gate};
+          ASSERT_TRUE(passage);
+          noted.fetch_add(CallGateTestPeer::ThisThreadHasARecord() ? 1 : 0);
+        });
+      }
+      for (std::thread& thread : threads) {
+        thread.join();
+      }
+      ASSERT_EQ(noted.load(), each.batch) << "batch " << each.batch << " round " << round << ": no record was free";
+      ASSERT_EQ(CallGateTestPeer::OwnedRecords(), ownedBefore)
+          << "batch " << each.batch << " round " << round << ": a thread that ended kept its record";
+    }
+  }
+  gate.Close();
+  EXPECT_TRUE(gate.Empty());
+}
 
 }  // namespace
 }  // namespace tessaro::lumo::capi

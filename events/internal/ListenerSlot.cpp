@@ -119,7 +119,7 @@ void BasicListenerSlot<ReaderRecords>::Set(const std::shared_ptr<RtcMediaEventLi
 }
 
 template class BasicListenerSlot<SharedReaderRecords>;
-#if defined(__linux__)
+#if defined(LUMO_THREAD_READER_RECORDS)
 template class BasicListenerSlot<ThreadReaderRecords>;
 #endif
 

@@ -10,11 +10,12 @@
 // retired node that no record marks. Engine threads never free a node and never
 // allocate one: reclaiming, and the allocator with it, belongs to Set().
 //
-// The records are a parameter (ReaderRecords): on Linux each thread owns one and
-// marks it with a plain store, the writer forcing a barrier on every thread with
-// membarrier before it scans (ThreadReaderRecords.h); elsewhere a reader claims a
-// record of the slot's own pool with a compare-and-swap, a full barrier itself
-// (SharedReaderRecords.h). Both are built and tested on Linux.
+// The records are a parameter (ReaderRecords): on Linux and Windows each thread
+// owns one and marks it with a plain store, the writer forcing a barrier on every
+// thread before it scans (ThreadReaderRecords.h, AsymmetricBarrier.h); elsewhere
+// a reader claims a record of the slot's own pool with a compare-and-swap, a full
+// barrier itself (SharedReaderRecords.h). Both are built and tested on Linux and
+// Windows.
 //
 // WHY NOT the obvious designs (measured, DESIGN.md): libstdc++'s
 // std::atomic<std::weak_ptr> takes a spin bit, three read-modify-writes per
@@ -272,7 +273,7 @@ inline std::shared_ptr<RtcMediaEventListener> BasicListenerSlot<ReaderRecords>::
 }
 
 extern template class BasicListenerSlot<SharedReaderRecords>;
-#if defined(__linux__)
+#if defined(LUMO_THREAD_READER_RECORDS)
 extern template class BasicListenerSlot<ThreadReaderRecords>;
 using ListenerSlot = BasicListenerSlot<ThreadReaderRecords>;
 #else

@@ -1,8 +1,6 @@
 #include "events/internal/ThreadReaderRecords.h"
 
-#if defined(__linux__)
-
-#include <pthread.h>
+#if defined(LUMO_THREAD_READER_RECORDS)
 
 #include <new>
 #include <thread>
@@ -10,7 +8,6 @@
 namespace tessaro::lumo::internal {
 
 namespace thread_records {
-constinit thread_local ThreadReaderRecords::Record* current [[gnu::tls_model("initial-exec")]] = nullptr;
 constinit std::atomic<bool> readersFence{true};
 constinit std::atomic<bool> heavyBarrierFailed{false};
 }  // namespace thread_records
@@ -21,9 +18,7 @@ namespace {
 
 using Record = ThreadReaderRecords::Record;
 
-void ReleaseAtThreadExit(void* record) noexcept;
-
-constexpr unsigned kRecordsPerChunk = 64;
+constexpr unsigned kRecordsPerChunk = ThreadReaderRecords::kRecordsPerChunk;
 struct Chunk {
   Record records[kRecordsPerChunk];
   std::atomic<Chunk*> next{nullptr};
@@ -33,21 +28,12 @@ struct Chunk {
 // while the library is loaded.
 class Pool {
  public:
-  Pool() noexcept {
-    thread_records::readersFence.store(!AsymmetricHeavyBarrierWorks(), std::memory_order_seq_cst);
-    // Without a key a thread's record is not given back when it exits: the pool
-    // then grows with every new thread, and stays correct.
-    haveKey_ = pthread_key_create(&key_, ReleaseAtThreadExit) == 0;
-  }
+  Pool() noexcept { thread_records::readersFence.store(!AsymmetricHeavyBarrierWorks(), std::memory_order_seq_cst); }
   Pool(const Pool&) = delete;
   Pool& operator=(const Pool&) = delete;
   // Runs when the library is unloaded (or the process exits): no Lock() can run
-  // after an unload, and a thread that exits later must not call into code that
-  // is gone.
+  // after an unload.
   ~Pool() {
-    if (haveKey_) {
-      pthread_key_delete(key_);
-    }
     Chunk* chunk = first_.next.load(std::memory_order_acquire);
     while (chunk != nullptr) {
       Chunk* const next = chunk->next.load(std::memory_order_relaxed);
@@ -58,13 +44,6 @@ class Pool {
 
   const Chunk& first() const noexcept { return first_; }
   Chunk& first() noexcept { return first_; }
-
-  // Gives `record` back when the calling thread exits.
-  void ReleaseWhenThisThreadExits(Record& record) noexcept {
-    if (haveKey_) {
-      pthread_setspecific(key_, &record);
-    }
-  }
 
   // Appends a chunk; false when there is no memory for one.
   bool Grow() noexcept {
@@ -88,8 +67,6 @@ class Pool {
 
  private:
   Chunk first_;
-  pthread_key_t key_{};
-  bool haveKey_ = false;
 };
 
 Pool& ThePool() noexcept {
@@ -104,17 +81,14 @@ bool TryOwn(Record& record) noexcept {
          record.owned.compare_exchange_strong(expected, true, std::memory_order_acq_rel);
 }
 
+}  // namespace
+
+namespace thread_records {
 void GiveBack(Record& record) noexcept {
   record.fenced.store(false, std::memory_order_relaxed);
   record.owned.store(false, std::memory_order_release);
 }
-
-void ReleaseAtThreadExit(void* record) noexcept {
-  thread_records::current = nullptr;
-  GiveBack(*static_cast<Record*>(record));
-}
-
-}  // namespace
+}  // namespace thread_records
 
 ThreadReaderRecords::ThreadReaderRecords() noexcept { ThePool(); }
 
@@ -134,12 +108,11 @@ Record& ThreadReaderRecords::ClaimFree() noexcept {
   }
 }
 
-void ThreadReaderRecords::Disown(Record& record) noexcept { GiveBack(record); }
+void ThreadReaderRecords::Disown(Record& record) noexcept { thread_records::GiveBack(record); }
 
 Record& ThreadReaderRecords::ClaimForThisThread() noexcept {
   Record& record = ClaimFree();
-  ThePool().ReleaseWhenThisThreadExits(record);
-  thread_records::current = &record;
+  thread_records::This::Set(&record);
   return record;
 }
 

@@ -1,25 +1,25 @@
-// ThreadReaderRecords: the reader records of every ListenerSlot on Linux, one
-// record a thread, owned by it from its first Lock() until it exits.
+// ThreadReaderRecords: the reader records of every ListenerSlot on Linux and
+// Windows, one record a thread, owned by it from its first Lock() until it exits.
 //
 // TECHNIQUE. A hazard pointer with an asymmetric fence. A reader marks the node
 // it reads with a plain store into the record only it writes, and keeps the
 // compiler from moving its second look at the active node above that store (the
 // light barrier); the processor still may, and the writer takes that off it:
-// before it scans the records, SeeMarks() runs the heavy barrier (membarrier,
-// AsymmetricBarrier.h), which makes every running thread of the process execute
-// a full barrier. So a reader
-// either made its mark visible before the scan reads it, or its second look came
+// before it scans the records, SeeMarks() runs the heavy barrier
+// (AsymmetricBarrier.h), which makes every running thread of the process execute
+// a full barrier. So a reader either made its mark visible before the scan reads it, or its second look came
 // after that barrier and sees the switch. The per-event cost is a store and a
 // load on the thread's own cache line: no locked instruction.
 //
 // WHY a record per thread: a plain store is safe only in a record that no other
 // thread writes. Claiming a shared record would take a read-modify-write, and a
 // locked instruction is exactly the full barrier this avoids. The record of this
-// thread is found through one initial-exec thread-local pointer.
+// thread is found in one load (ThreadRecord.h).
 //
-// FALLBACK. Where the kernel refuses MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED
-// (before Linux 4.14, some sandboxes and emulators), readers mark with an atomic
-// exchange, a full barrier of their own, and SeeMarks() does nothing.
+// FALLBACK. Where no heavy barrier works (a kernel that refuses membarrier's
+// expedited registration: before Linux 4.14, some sandboxes and emulators; under
+// wine, a page that cannot be locked), readers mark with an atomic exchange, a
+// full barrier of their own, and SeeMarks() does nothing.
 // A heavy barrier that fails later leaves the marks made meanwhile unseen:
 // SeeMarks() then answers false, so that Set() frees nothing in that round, and
 // the readers fence themselves from then on. A reader that still marked with a
@@ -31,7 +31,7 @@
 // LIFETIME. The records live in a pool of the process: a first chunk in static
 // storage, more chunks when more threads than that have a record at once. A
 // thread takes a free record at its first Lock() and gives it back when it exits
-// (a pthread key's destructor), for the next new thread to take. Set() of any
+// (ThreadRecord.h), for the next new thread to take. Set() of any
 // slot scans every record; a record marks at most one node at a time, and node
 // addresses differ across live slots, so a mark made for one slot never hides a
 // node of another, at worst delays its reclaiming.
@@ -39,18 +39,23 @@
 // Internal: part of ListenerSlot, which RtcManager.h names as a field's type.
 #pragma once
 
-#if defined(__linux__)
+#if defined(__linux__) || defined(_WIN32)
+// Where a heavy barrier can be had; elsewhere ListenerSlot claims shared records.
+#define LUMO_THREAD_READER_RECORDS 1
 
 #include <atomic>
 #include <cstdint>
 
 #include "events/internal/AsymmetricBarrier.h"
+#include "events/internal/ThreadRecord.h"
 
 namespace tessaro::lumo::internal {
 
 class ThreadReaderRecords {
  public:
   static constexpr std::uintptr_t kFree = 0;
+  // Records the pool adds at a time.
+  static constexpr unsigned kRecordsPerChunk = 64;
 
   // One thread's record, on a cache line of its own.
   struct Record {
@@ -92,9 +97,10 @@ class ThreadReaderRecords {
 };
 
 namespace thread_records {
-// This thread's record, null until its first Lock(). Initial-exec: one load off
-// the thread pointer, where the general model would call __tls_get_addr.
-extern constinit thread_local ThreadReaderRecords::Record* current [[gnu::tls_model("initial-exec")]];
+// Frees a record for another thread: when its thread exits, or a test's hold ends.
+void GiveBack(ThreadReaderRecords::Record& record) noexcept;
+// This thread's record, null until its first Lock() (ThreadRecord.h).
+using This = ThreadRecord<ThreadReaderRecords::Record, GiveBack>;
 // Readers fence themselves: the heavy barrier is unavailable, or failed once.
 // Never cleared. Loaded seq_cst (a plain load on x86), so that a thread that
 // claims a record after the switch sees it.
@@ -104,7 +110,7 @@ extern constinit std::atomic<bool> heavyBarrierFailed;
 }  // namespace thread_records
 
 inline ThreadReaderRecords::Record& ThreadReaderRecords::Mark(std::uintptr_t node) const noexcept {
-  Record* record = thread_records::current;
+  Record* record = thread_records::This::Current();
   if (record == nullptr) [[unlikely]] {
     record = &ClaimForThisThread();
   }

@@ -49,7 +49,7 @@ struct ReaderRecordsTestPeer {
   }
   static constexpr unsigned kFirstChunk = SharedReaderRecords::kRecordsPerChunk;
 
-#if defined(__linux__)
+#if defined(LUMO_THREAD_READER_RECORDS)
   static ThreadReaderRecords::Record& Hold(ThreadReaderRecords&, std::uintptr_t node) {
     ThreadReaderRecords::Record& record = ThreadReaderRecords::ClaimFree();
     record.reading.store(node);
@@ -72,7 +72,23 @@ struct ReaderRecordsTestPeer {
         &held);
     return held;
   }
-  static const ThreadReaderRecords::Record* ThisThreadsRecord() { return thread_records::current; }
+  static const ThreadReaderRecords::Record* ThisThreadsRecord() { return thread_records::This::Current(); }
+  struct Census {
+    int records = 0;
+    int owned = 0;
+  };
+  static Census CountRecords() {
+    Census census;
+    ThreadReaderRecords::VisitRecords(
+        [](ThreadReaderRecords::Record& record, void* context) {
+          auto* const counts = static_cast<Census*>(context);
+          ++counts->records;
+          counts->owned += record.owned.load() ? 1 : 0;
+        },
+        &census);
+    return census;
+  }
+  static constexpr int kRecordsPerChunk = static_cast<int>(ThreadReaderRecords::kRecordsPerChunk);
 
   // Every heavy barrier fails while it lives; then the process's records work
   // as before. No reader may run when it goes.
@@ -149,7 +165,7 @@ using lumo_test::RecordingListener;
 template <typename Slot>
 class ListenerSlotTest : public ::testing::Test {};
 
-#if defined(__linux__)
+#if defined(LUMO_THREAD_READER_RECORDS)
 using SlotKinds = ::testing::Types<BasicListenerSlot<SharedReaderRecords>, BasicListenerSlot<ThreadReaderRecords>>;
 #else
 using SlotKinds = ::testing::Types<BasicListenerSlot<SharedReaderRecords>>;
@@ -335,7 +351,7 @@ TEST(SharedReaderRecordsTest, ReaderFindsARecordWhenEveryRecordOfTheFirstChunkIs
   EXPECT_EQ(slot.Lock(), next);
 }
 
-#if defined(__linux__)
+#if defined(LUMO_THREAD_READER_RECORDS)
 // Each thread keeps one record from its first Lock() until it exits and gives it
 // back then; a thread that finds every record taken still gets one.
 TEST(ThreadReaderRecordsTest, AThreadKeepsOneRecordUntilItExitsAndFindsOneWhenEveryRecordIsTaken) {
@@ -363,6 +379,40 @@ TEST(ThreadReaderRecordsTest, AThreadKeepsOneRecordUntilItExitsAndFindsOneWhenEv
   for (ThreadReaderRecords::Record* record : held) {
     ReaderRecordsTestPeer::Let(*record);
   }
+}
+
+// Threads that end hand their records back, and later threads take those: many
+// more threads than a chunk holds, one after another and in batches, leave the
+// pool no larger than one batch needs.
+TEST(ThreadReaderRecordsTest, ThreadsThatEndHandTheirRecordsToLaterThreads) {
+  BasicListenerSlot<ThreadReaderRecords> slot;
+  auto listener = std::make_shared<RecordingListener>();
+  slot.Set(listener);
+  const ReaderRecordsTestPeer::Census before = ReaderRecordsTestPeer::CountRecords();
+  struct Case {
+    int batch;
+    int batches;
+  };
+  for (const Case& each : {Case{1, 3 * ReaderRecordsTestPeer::kRecordsPerChunk}, Case{16, 16}}) {
+    for (int round = 0; round < each.batches; ++round) {
+      std::vector<std::thread> threads;
+      threads.reserve(static_cast<std::size_t>(each.batch));
+      std::vector<std::shared_ptr<RtcMediaEventListener>> heard(static_cast<std::size_t>(each.batch));
+      for (auto& one : heard) {
+        threads.emplace_back([&] { one = slot.Lock(); });
+      }
+      for (std::thread& thread : threads) {
+        thread.join();
+      }
+      for (const auto& one : heard) {
+        ASSERT_EQ(one, listener);
+      }
+      ASSERT_EQ(ReaderRecordsTestPeer::CountRecords().owned, before.owned)
+          << "batch " << each.batch << " round " << round << ": a thread that ended kept its record";
+    }
+  }
+  EXPECT_LE(ReaderRecordsTestPeer::CountRecords().records, before.records + ReaderRecordsTestPeer::kRecordsPerChunk)
+      << "the pool grew with the threads: their records were not taken again";
 }
 
 // A heavy barrier that fails leaves plain marks unseen: that Set() frees
