@@ -4,8 +4,11 @@
 // messages mean. Both sides check each message against it before use.
 //
 // A session: Hello/Welcome with kProtocolVersion; then any number of Calls, each
-// answered by one Answer in its conversation; Events from the broker, each ended
-// by an EventDone. Codes are never renumbered: a change bumps the version.
+// answered by one Answer in its conversation; Events from the broker, which the
+// client does not answer one by one: it returns Credits in batches, and the
+// broker sends at most kEventWindow Events of one conversation (or of its one
+// stream of engine threads' events) ahead of the Credits it got. Codes are never
+// renumbered: a change bumps the version.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +17,7 @@
 
 namespace tessaro::lumo::remote {
 
-inline constexpr std::uint32_t kProtocolVersion = 2;
+inline constexpr std::uint32_t kProtocolVersion = 3;
 // A frame is a 4-byte little-endian length and that many bytes of Frame. Neither
 // side sends a longer one: a call refused so returns LUMO_ERROR_TOO_LARGE, and
 // so does an answer (a list, a text out) that would be; one received closes the
@@ -23,6 +26,10 @@ inline constexpr std::uint32_t kProtocolVersion = 2;
 inline constexpr std::uint32_t kFramePrefixBytes = 4;
 inline constexpr std::uint32_t kMaxFrameBytes = 64U << 20;
 inline constexpr std::uint32_t kFrameBytesPerText = 32;
+// How many Events of one conversation, or of the stream, the broker sends ahead
+// of the client's Credits; the client returns them kCreditBatch at a time.
+inline constexpr std::int64_t kEventWindow = 512;
+inline constexpr std::int64_t kCreditBatch = 128;
 // A count of ints or texts that stands for "as many as the message says".
 inline constexpr std::uint8_t kAny = 0xFF;
 

@@ -360,7 +360,8 @@ Message Run(const Message& c) {
   return Answer(LUMO_ERROR_INTERNAL);
 }
 
-// ---- Events, streamed to the client from whichever thread fires them ----
+// ---- Events, streamed to the client from whichever thread fires them, without
+// waiting for the host (remote/Endpoint.h: BOUND) ----
 
 void Stream(Event event, std::vector<std::int64_t> ints, std::vector<TextArgument> texts = {}) {
   Message message;
@@ -368,8 +369,7 @@ void Stream(Event event, std::vector<std::int64_t> ints, std::vector<TextArgumen
   message.code = static_cast<std::uint16_t>(event);
   message.ints = std::move(ints);
   message.texts = std::move(texts);
-  std::int32_t failure = LUMO_OK;
-  g_events->Request(std::move(message), failure);
+  g_events->Stream(std::move(message));
 }
 
 TextArgument T(const char* text, std::int32_t length) {

@@ -315,6 +315,11 @@ void Session::OnLost(std::int32_t status) {
 }
 
 void Session::Release() {
+  // Every stream event received before the loss reaches the table before it
+  // hears of the loss.
+  if (const std::shared_ptr<Endpoint> endpoint = EndpointOf()) {
+    endpoint->AwaitStream();
+  }
   if (const std::shared_ptr<capi::ListenerHolder> holder = HolderOf()) {
     if (const std::shared_ptr<capi::TableListener> table = holder->Current()) {
       table->OnEngineLost(lost_.load(std::memory_order_acquire));
