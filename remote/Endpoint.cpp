@@ -53,6 +53,9 @@ int SpinningWaitersAllowed() {
   return allowed;
 }
 
+// The most a call's unwritten events take before they are written (and one more event).
+constexpr std::size_t kPendingBytes = std::size_t{256} << 10;
+
 constexpr int kSpins = 4000;
 std::atomic<int> g_spinning{0};
 
@@ -339,7 +342,7 @@ void Endpoint::Serve(Conversation& conversation, Message& request) {
   answer.kind = Kind::kAnswer;
   answer.code = request.code;
   answer.conversation = conversation.id;
-  if (Send(answer) == Sent::kTooLarge) {
+  if (SendAfterPending(conversation, answer) == Sent::kTooLarge) {
     // An answer the channel cannot carry (a list or a text out) is refused, and
     // the peer's call returns that status.
     Message refused = FailedAnswer(request.code, LUMO_ERROR_TOO_LARGE);
@@ -454,17 +457,37 @@ void Endpoint::Lose(std::int32_t status) {
 bool Endpoint::Stream(Message event) {
   auto* const current = static_cast<Conversation*>(t_conversation);
   const bool inCall = current != nullptr && current->owner == this;
-  Window& window = inCall ? current->window : stream_window_;
   event.kind = Kind::kEvent;
   event.conversation = inCall ? current->id : kStreamConversation;
-  if (!window.Take(lost_)) {
+  if (FrameBytesBound(event) > kMaxFrameBytes || !(inCall ? current->window : stream_window_).Take(lost_)) {
     return false;
   }
-  const Sent sent = Send(event);
-  if (sent == Sent::kTooLarge) {
-    window.Give(1);
+  if (!inCall) {
+    return channel_->Write(EncodeFrame(event));
   }
-  return sent == Sent::kSent;
+  const std::vector<std::uint8_t> frame = EncodeFrame(event);
+  current->pending.insert(current->pending.end(), frame.begin(), frame.end());
+  // Taken credits exceed the unwritten events by far, so that the window never
+  // waits for events still here.
+  const bool few = ++current->pending_events < kCreditBatch && current->pending.size() < kPendingBytes;
+  return few || Flush(*current);
+}
+
+bool Endpoint::Flush(Conversation& conversation) {
+  const bool written = conversation.pending.empty() || channel_->Write(conversation.pending);
+  conversation.pending.clear();
+  conversation.pending_events = 0;
+  return written;
+}
+
+Endpoint::Sent Endpoint::SendAfterPending(Conversation& conversation, const Message& answer) {
+  if (FrameBytesBound(answer) > kMaxFrameBytes) {
+    Flush(conversation);
+    return Sent::kTooLarge;
+  }
+  const std::vector<std::uint8_t> frame = EncodeFrame(answer);
+  conversation.pending.insert(conversation.pending.end(), frame.begin(), frame.end());
+  return Flush(conversation) ? Sent::kSent : Sent::kFailed;
 }
 
 std::uint64_t Endpoint::NewConversationId() {

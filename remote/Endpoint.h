@@ -8,6 +8,11 @@
 // in the one stream, which a thread of the client's own delivers in arrival
 // order. Several conversations run at once, each on its own threads on both sides.
 //
+// The Events of a call go out with its Answer, in one write, or kCreditBatch at
+// a time when there are many: the caller delivers them before its call returns
+// all the same, and a burst costs the broker's thread no write per event. The
+// stream's go out at once.
+//
 // BOUND. Back-pressure, by a window of credits per conversation and one for the
 // stream: the broker sends at most kEventWindow Events ahead of the Credits the
 // client returned, kCreditBatch at a time as it delivers them. So the engine's
@@ -136,6 +141,9 @@ class Endpoint : public std::enable_shared_from_this<Endpoint> {
     Mailbox mailbox;
     Window window;                  // the broker's, for the Events it fires in this conversation
     std::uint64_t stream_mark = 0;  // the client's: stream Events read before the Answer
+    // The broker's: the call's Events not yet written, frames one after another.
+    std::vector<std::uint8_t> pending;
+    std::int64_t pending_events = 0;
   };
 
   void RunPoolThread();
@@ -160,6 +168,9 @@ class Endpoint : public std::enable_shared_from_this<Endpoint> {
   void Serve(Conversation& conversation, Message& request);
   enum class Sent { kSent, kTooLarge, kFailed };
   Sent Send(const Message& message);
+  // Writes the conversation's pending Events, then `answer`, with one write.
+  Sent SendAfterPending(Conversation& conversation, const Message& answer);
+  bool Flush(Conversation& conversation);
   void Bind(Conversation& conversation);
   void Unbind(const Conversation& conversation);
   void Lose(std::int32_t status);
