@@ -92,6 +92,8 @@ enum class Operation : std::uint16_t {
   kBrokerProcessId,
   kSimFireEvents,  // texts: name; ints: count (fired one after another on the serving thread)
   kSimSetHang,     // texts: operation
+  kSimPostEvents,  // ints: count; texts: names (fired in turn on a thread of the broker's own)
+  kSimPostedEvents,
   kEnd
 };
 
@@ -208,6 +210,8 @@ inline constexpr OperationShape kOperationShapes[] = {
     kNoArguments,         // BrokerProcessId: the status is the process id
     {{1, 1}, {0, 0}},     // SimFireEvents: the status is the number delivered, or -1
     {{0, 1}, {0, 0}},     // SimSetHang: the status is simc_set_hang's
+    {{1, kAny}, {0, 0}},  // SimPostEvents: the status is 0, or -1 when none could start
+    kNoArguments,         // SimPostedEvents: the status is the number fired so far
 };
 static_assert(std::size(kOperationShapes) == static_cast<std::size_t>(Operation::kEnd));
 
