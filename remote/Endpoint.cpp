@@ -352,7 +352,7 @@ void Endpoint::Serve(Conversation& conversation, Message& request) {
   t_conversation = outer;
 }
 
-std::optional<Message> Endpoint::Request(Message request, std::int32_t& failure) {
+std::optional<Message> Endpoint::Request(Message request, std::int32_t& failure, bool afterStream) {
   auto* current = static_cast<Conversation*>(t_conversation);
   std::optional<Conversation> own;
   if (current == nullptr || current->owner != this) {
@@ -400,7 +400,7 @@ std::optional<Message> Endpoint::Request(Message request, std::int32_t& failure)
   if (own) {
     Unbind(*own);
   }
-  if (answer) {
+  if (answer && afterStream) {
     AwaitStreamDelivered(current->stream_mark);
   }
   if (answer && answer->code != request.code) {

@@ -21,11 +21,6 @@
 // a window per conversation and for the stream. Every event reaches the host:
 // none is dropped for being late. The loss of the channel wakes a blocked thread.
 //
-// A Call returns only once the stream's Events the client received before the
-// Answer have been delivered: what an engine thread fired before the broker
-// answered (a call that waits for that thread) reaches the host first, as when
-// each event was a request.
-//
 // Reading is done by a pool in the manner of leader/followers: one thread of the
 // pool reads; a message of a conversation someone waits in goes to that waiter's
 // mailbox, a stream Event to the stream's; a Call that opens a new conversation
@@ -88,7 +83,10 @@ class Endpoint : public std::enable_shared_from_this<Endpoint> {
   // `failure` says why: LUMO_ERROR_TOO_LARGE (its frame exceeds kMaxFrameBytes;
   // nothing was sent and the channel lives on), LUMO_ERROR_ENGINE_HUNG (the
   // deadline passed; the channel ended), or how the channel ended.
-  std::optional<Message> Request(Message request, std::int32_t& failure);
+  // With `afterStream`, it returns only once the stream's Events received before
+  // the answer have been delivered: for a call that waits for an engine thread
+  // and promises that thread's events have reached the host.
+  std::optional<Message> Request(Message request, std::int32_t& failure, bool afterStream = false);
   // The broker's: sends `event` (kind and conversation are set here) without
   // waiting for the client, in the conversation the calling thread serves, else
   // in the stream. Blocks while that window is used up, until Credits come or the

@@ -176,7 +176,9 @@ std::optional<Message> Session::Call(lumo_status& failure, Operation operation, 
   call.code = static_cast<std::uint16_t>(operation);
   call.ints = std::move(ints);
   call.texts = std::move(texts);
-  return endpoint->Request(std::move(call), failure);
+  // The test kit's stop of the engine threads delivers what they queued before it
+  // returns, in process: through the broker, their events too.
+  return endpoint->Request(std::move(call), failure, operation == Operation::kSimStopEngineThreads);
 }
 
 lumo_status Session::Lost() const {
