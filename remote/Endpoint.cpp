@@ -76,17 +76,19 @@ void Endpoint::Mailbox::Push(Message message) {
   arrived_.notify_one();
 }
 
-std::optional<Message> Endpoint::Mailbox::Pop(const std::atomic<std::int32_t>& lost,
-                                              std::chrono::milliseconds deadline) {
-  if (g_spinning.fetch_add(1, std::memory_order_relaxed) < SpinningWaitersAllowed()) {
-    for (int spin = kSpins; spin > 0 && count_.load(std::memory_order_acquire) == 0; --spin) {
+std::optional<Message> Endpoint::Mailbox::Pop(const std::atomic<std::int32_t>& lost, std::chrono::milliseconds deadline,
+                                              bool spin) {
+  if (spin && g_spinning.fetch_add(1, std::memory_order_relaxed) < SpinningWaitersAllowed()) {
+    for (int left = kSpins; left > 0 && count_.load(std::memory_order_acquire) == 0; --left) {
       if (lost.load(std::memory_order_acquire) != 0) {
         break;
       }
       Relax();
     }
   }
-  g_spinning.fetch_sub(1, std::memory_order_relaxed);
+  if (spin) {
+    g_spinning.fetch_sub(1, std::memory_order_relaxed);
+  }
   std::unique_lock<std::mutex> lock(mutex_);
   const auto ready = [&] { return !messages_.empty() || lost.load(std::memory_order_acquire) != 0; };
   if (deadline == kNoDeadline) {
@@ -157,7 +159,9 @@ void Endpoint::Start() {
 void Endpoint::RunStream() {
   t_streaming = this;
   std::int64_t delivered = 0;
-  while (std::optional<Message> event = stream_.Pop(lost_, kNoDeadline)) {
+  // It does not spin: it would take a waiting caller's turn to, and a burst of
+  // events keeps its mailbox full anyway.
+  while (std::optional<Message> event = stream_.Pop(lost_, kNoDeadline, false)) {
     DeliverEvent(*event);
     ++delivered;
     ReturnCredits(kStreamConversation, delivered, false);

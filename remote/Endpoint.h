@@ -107,7 +107,9 @@ class Endpoint : public std::enable_shared_from_this<Endpoint> {
     void Push(Message message);
     // The next message; nothing once `lost` is set and none is left, or when
     // none came within `deadline` (unless it is kNoDeadline).
-    std::optional<Message> Pop(const std::atomic<std::int32_t>& lost, std::chrono::milliseconds deadline);
+    // `spin`: spin a while first, as a caller waiting for its answer does.
+    std::optional<Message> Pop(const std::atomic<std::int32_t>& lost, std::chrono::milliseconds deadline,
+                               bool spin = true);
     void Wake();
 
    private:

@@ -127,8 +127,9 @@ TEST_F(BrokerStreamTest, EngineThreadEventsArriveWholeAndInOrder) {
   ASSERT_EQ(lumo_set_listener(media_, &table, &heard), LUMO_OK);
   ASSERT_EQ(Post(kPosted), 0);
   heard.heardAll.Wait();
-  EXPECT_EQ(heard.kinds, CycleKinds(0, kPosted));
   AwaitPosted(kPosted);
+  ASSERT_EQ(lumo_set_listener(media_, nullptr, nullptr), LUMO_OK);  // before `heard` goes
+  EXPECT_EQ(heard.kinds, CycleKinds(0, kPosted));
 }
 
 // The host holds its first callback: the broker's thread sends one window of
@@ -149,6 +150,7 @@ TEST_F(BrokerStreamTest, AHostThatHoldsItsCallbackHoldsTheEngineThreadAtOneWindo
   ASSERT_EQ(lumo_set_listener(media_, &table, &heard), LUMO_OK);
   ASSERT_EQ(Post(kPosted), 0);
   heard.heardAll.Wait();
+  ASSERT_EQ(lumo_set_listener(media_, nullptr, nullptr), LUMO_OK);
   for (const std::int32_t posted : seen) {
     EXPECT_EQ(posted, kEventWindow);
   }
@@ -186,9 +188,9 @@ TEST_F(BrokerStreamTest, AReplacedTableHearsNothingAfterTheReplacementReturns) {
       std::this_thread::yield();
     }
     AwaitPosted(kPosted);
+    ASSERT_EQ(lumo_set_listener(media_, nullptr, nullptr), LUMO_OK);
     EXPECT_EQ(old.count.load(), oldHeard);
     EXPECT_EQ(old.kinds + replacement.kinds, CycleKinds(0, kPosted));
-    ASSERT_EQ(lumo_set_listener(media_, nullptr, nullptr), LUMO_OK);
   }
 }
 
@@ -203,9 +205,10 @@ TEST_F(BrokerStreamTest, QueuedDeliveryHearsTheStreamInOrder) {
     ASSERT_EQ(lumo_dispatch_events(media_, 1000, 0, &counts), LUMO_OK);
     dropped += counts.dropped;
   }
+  AwaitPosted(kPosted);
+  ASSERT_EQ(lumo_set_listener(media_, nullptr, nullptr), LUMO_OK);
   EXPECT_EQ(dropped, 0U);
   EXPECT_EQ(heard.kinds, CycleKinds(0, kPosted));
-  AwaitPosted(kPosted);
 }
 
 // Killed while it streams: the host hears on_engine_lost once, after every event
