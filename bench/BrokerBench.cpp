@@ -7,8 +7,14 @@
 //                 Each side reports its p50 and p99 in ns.
 //   broker_events the time per small-text event streamed from the broker to the
 //                 host's callback (a batch fired by one call), against bare
-//                 streaming of frames of the same sizes (each event and its
-//                 acknowledgement) over the same kind of channel.
+//                 one-way streaming of frames of the same sizes (the call, the
+//                 events, the answer; no acknowledgement) over the same kind of
+//                 channel.
+//   broker_event_engine_block
+//                 the time an engine thread spends in one such event: the
+//                 broker's Endpoint streaming it to a client's Endpoint in a
+//                 child process, against one bare write of a frame of the same
+//                 size to a child that only reads.
 // At start it prints the resident memory of the client's process gained by
 // loading the client and opening the instance, and the broker's, at rest.
 #include <dlfcn.h>
@@ -28,6 +34,7 @@
 #include "bench/Comparison.h"
 #include "capi/lumo_media_c.h"
 #include "remote/Channel.h"
+#include "remote/Endpoint.h"
 #include "remote/Message.h"
 
 namespace lumo_bench {
@@ -35,6 +42,7 @@ namespace {
 
 using tessaro::lumo::remote::Channel;
 using tessaro::lumo::remote::EncodeFrame;
+using tessaro::lumo::remote::Endpoint;
 using tessaro::lumo::remote::Event;
 using tessaro::lumo::remote::Kind;
 using tessaro::lumo::remote::Message;
@@ -62,7 +70,7 @@ struct FrameSizes {
   std::size_t answer = FrameSize(Kind::kAnswer, static_cast<std::uint16_t>(Operation::kSetRemoteView), {}, {});
   std::size_t event =
       FrameSize(Kind::kEvent, static_cast<std::uint16_t>(Event::kText), {}, {TextArgument::Of(kEventText)});
-  std::size_t done = FrameSize(Kind::kEventDone, static_cast<std::uint16_t>(Event::kText), {}, {});
+  std::size_t done = FrameSize(Kind::kAnswer, static_cast<std::uint16_t>(Operation::kSimFireEvents), {}, {});
 };
 
 const FrameSizes& Sizes() {
@@ -80,25 +88,26 @@ std::vector<std::uint8_t> Frame(std::size_t size) {
 }
 
 // A child process at the other end of a socket pair: for each frame it reads, it
-// writes `replies` frames of `replySize` bytes, and reads `acknowledgements`
-// frames after each of them.
+// writes `replies` frames of `replySize` bytes, then one of `lastSize` bytes
+// (none when 0).
 class BarePeer {
  public:
-  BarePeer(std::size_t replySize, int replies, bool acknowledged) {
+  BarePeer(std::size_t replySize, int replies, std::size_t lastSize = 0) {
     int ends[2];
     socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends);
     child_ = fork();
     if (child_ == 0) {
       close(ends[0]);
       Channel channel(ends[1]);
-      const std::vector<std::uint8_t> reply = Frame(replySize);
+      const std::vector<std::uint8_t> reply = replies > 0 ? Frame(replySize) : std::vector<std::uint8_t>{};
+      const std::vector<std::uint8_t> last = lastSize > 0 ? Frame(lastSize) : std::vector<std::uint8_t>{};
       std::vector<std::uint8_t> body;
       while (channel.Read(body) == Channel::ReadResult::kFrame) {
         for (int i = 0; i < replies; ++i) {
           channel.Write(reply);
-          if (acknowledged && channel.Read(body) != Channel::ReadResult::kFrame) {
-            _exit(0);
-          }
+        }
+        if (!last.empty()) {
+          channel.Write(last);
         }
       }
       _exit(0);
@@ -206,7 +215,7 @@ void LibraryCall(benchmark::State& state, bool p99) {
 }
 
 void BareCall(benchmark::State& state, bool p99) {
-  BarePeer peer(Sizes().answer, 1, false);
+  BarePeer peer(Sizes().answer, 1);
   const std::vector<std::uint8_t> call = Frame(Sizes().call);
   std::vector<std::uint8_t> body;
   MeasureRoundTrips(state, p99, [&] {
@@ -244,15 +253,72 @@ void LibraryEvents(benchmark::State& state) {
 }
 
 void BareEvents(benchmark::State& state) {
-  BarePeer peer(Sizes().event, kEventBatch, true);
+  BarePeer peer(Sizes().event, kEventBatch, Sizes().done);
   const std::vector<std::uint8_t> request = Frame(Sizes().call);
-  const std::vector<std::uint8_t> done = Frame(Sizes().done);
   std::vector<std::uint8_t> body;
   MeasureEvents(state, [&] {
     peer.channel().Write(request);
-    for (int i = 0; i < kEventBatch; ++i) {
+    for (int i = 0; i <= kEventBatch; ++i) {
       peer.channel().Read(body);
-      peer.channel().Write(done);
+    }
+  });
+}
+
+// A client's Endpoint in a child process, whose handler only counts, at the
+// other end of the broker's Endpoint here.
+class StreamingPeer {
+ public:
+  StreamingPeer() {
+    int ends[2];
+    socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends);
+    child_ = fork();
+    if (child_ == 0) {
+      close(ends[0]);
+      auto client = std::make_shared<Endpoint>(
+          std::make_unique<Channel>(ends[1]), Endpoint::Side::kClient, [](Message&) { return Message{}; },
+          [](std::int32_t) { _exit(0); });
+      client->Start();
+      for (;;) {
+        pause();
+      }
+    }
+    close(ends[1]);
+    broker_ = std::make_shared<Endpoint>(
+        std::make_unique<Channel>(ends[0]), Endpoint::Side::kBroker, [](Message&) { return Message{}; },
+        [](std::int32_t) {});
+    broker_->Start();
+  }
+  StreamingPeer(const StreamingPeer&) = delete;
+  StreamingPeer& operator=(const StreamingPeer&) = delete;
+  ~StreamingPeer() {
+    broker_->Close(LUMO_ERROR_ENGINE_LOST);
+    waitpid(child_, nullptr, 0);
+  }
+  Endpoint& broker() { return *broker_; }
+
+ private:
+  pid_t child_ = 0;
+  std::shared_ptr<Endpoint> broker_;
+};
+
+void LibraryEventEngineBlock(benchmark::State& state) {
+  StreamingPeer peer;
+  MeasureEvents(state, [&] {
+    for (int i = 0; i < kEventBatch; ++i) {
+      Message event;
+      event.code = static_cast<std::uint16_t>(Event::kText);
+      event.texts.push_back(TextArgument::Of(kEventText));
+      peer.broker().Stream(std::move(event));
+    }
+  });
+}
+
+void BareEventEngineBlock(benchmark::State& state) {
+  BarePeer peer(0, 0);
+  const std::vector<std::uint8_t> event = Frame(Sizes().event);
+  MeasureEvents(state, [&] {
+    for (int i = 0; i < kEventBatch; ++i) {
+      peer.channel().Write(event);
     }
   });
 }
@@ -262,7 +328,8 @@ void BareEvents(benchmark::State& state) {
 std::vector<Comparison> BrokerComparisons() {
   return {{"broker_call_rtt_p50", LibraryCallP50, BareCallP50},
           {"broker_call_rtt_p99", LibraryCallP99, BareCallP99},
-          {"broker_events", LibraryEvents, BareEvents}};
+          {"broker_events", LibraryEvents, BareEvents},
+          {"broker_event_engine_block", LibraryEventEngineBlock, BareEventEngineBlock}};
 }
 
 }  // namespace lumo_bench

@@ -431,7 +431,10 @@ typedef struct lumo_event_table {
    * engine is gone; `status` is LUMO_ERROR_ENGINE_LOST or LUMO_ERROR_PROTOCOL,
    * which every call on the handle returns from now on, or LUMO_ERROR_ENGINE_HUNG
    * when a call's deadline ended it (later calls return LUMO_ERROR_ENGINE_LOST).
-   * Once per handle, on a thread of the library's own. The in-process library
+   * Once per handle, on a thread of the library's own, after every event from
+   * an engine thread that the library received before the loss was delivered;
+   * none of those starts afterwards (a call still pending delivers no more of
+   * its own events and returns the status). The in-process library
    * never calls it. */
   void(LUMO_C_CALL* on_engine_lost)(void* user, lumo_status status);
 } lumo_event_table;

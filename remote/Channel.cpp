@@ -1,5 +1,8 @@
 #include "remote/Channel.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "remote/Operations.h"
 
 #if defined(_WIN32)
@@ -30,6 +33,34 @@ Channel::ReadResult Channel::Read(std::vector<std::uint8_t>& body) {
   return ReadUpTo(body.data(), size) == size ? ReadResult::kFrame : ReadResult::kTruncated;
 }
 
+std::size_t Channel::ReadUpTo(std::uint8_t* data, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    if (ahead_start_ == ahead_end_) {
+      // A large body goes straight to its place; small reads fill the buffer.
+      if (size - done >= kReadAhead) {
+        const std::size_t got = ReadSome(data + done, size - done);
+        if (got == 0) {
+          break;
+        }
+        done += got;
+        continue;
+      }
+      ahead_.resize(kReadAhead);
+      ahead_start_ = 0;
+      ahead_end_ = ReadSome(ahead_.data(), ahead_.size());
+      if (ahead_end_ == 0) {
+        break;
+      }
+    }
+    const std::size_t taken = std::min(ahead_end_ - ahead_start_, size - done);
+    std::memcpy(data + done, ahead_.data() + ahead_start_, taken);
+    ahead_start_ += taken;
+    done += taken;
+  }
+  return done;
+}
+
 #if defined(_WIN32)
 
 Channel::~Channel() {
@@ -50,16 +81,9 @@ bool Channel::Write(const std::vector<std::uint8_t>& frame) {
   return true;
 }
 
-std::size_t Channel::ReadUpTo(std::uint8_t* data, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    DWORD got = 0;
-    if (!ReadFile(in_, data + done, static_cast<DWORD>(size - done), &got, nullptr) || got == 0) {
-      break;
-    }
-    done += got;
-  }
-  return done;
+std::size_t Channel::ReadSome(std::uint8_t* data, std::size_t size) {
+  DWORD got = 0;
+  return ReadFile(in_, data, static_cast<DWORD>(size), &got, nullptr) ? got : 0;
 }
 
 void Channel::Shut() {
@@ -92,19 +116,14 @@ bool Channel::Write(const std::vector<std::uint8_t>& frame) {
   return true;
 }
 
-std::size_t Channel::ReadUpTo(std::uint8_t* data, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t got = recv(socket_, data + done, size - done, 0);
+std::size_t Channel::ReadSome(std::uint8_t* data, std::size_t size) {
+  for (;;) {
+    const ssize_t got = recv(socket_, data, size, 0);
     if (got < 0 && errno == EINTR) {
       continue;
     }
-    if (got <= 0) {
-      break;
-    }
-    done += static_cast<std::size_t>(got);
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
   }
-  return done;
 }
 
 void Channel::Shut() { shutdown(socket_, SHUT_RDWR); }

@@ -4,6 +4,7 @@
 // it has no name and no address.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -36,8 +37,17 @@ class Channel {
   void Shut();
 
  private:
-  // Reads up to `size` bytes, fewer only at the end of the stream or an error.
+  // Reads up to `size` bytes, fewer only at the end of the stream or an error;
+  // through the read-ahead buffer, so that a burst of small frames costs one
+  // system read and not two for each.
   std::size_t ReadUpTo(std::uint8_t* data, std::size_t size);
+  // One system read of at most `size` bytes: what came, 0 at the end or an error.
+  std::size_t ReadSome(std::uint8_t* data, std::size_t size);
+
+  static constexpr std::size_t kReadAhead = 64 * 1024;
+  std::vector<std::uint8_t> ahead_;  // read, not yet taken: [ahead_start_, ahead_end_)
+  std::size_t ahead_start_ = 0;
+  std::size_t ahead_end_ = 0;
 
 #if defined(_WIN32)
   Handle in_;

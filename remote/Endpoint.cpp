@@ -1,5 +1,6 @@
 #include "remote/Endpoint.h"
 
+#include <algorithm>
 #include <thread>
 #include <utility>
 
@@ -14,11 +15,15 @@
 namespace tessaro::lumo::remote {
 namespace {
 
-// Conversations opened by the broker carry this bit; the client's do not.
+// Conversations opened by the broker carry this bit; the client's do not. The
+// broker opens none but the stream.
 constexpr std::uint64_t kBrokerConversation = std::uint64_t{1} << 63;
+constexpr std::uint64_t kStreamConversation = kBrokerConversation;
 
 // The conversation the calling thread is in, if any.
 thread_local void* t_conversation = nullptr;
+// The Endpoint whose stream the calling thread delivers, if any.
+thread_local const void* t_streaming = nullptr;
 
 // A waiter spins a while before it sleeps: an answer usually arrives sooner, and
 // waking a sleeping thread costs more than the round trip it waits for. Not on
@@ -48,6 +53,9 @@ int SpinningWaitersAllowed() {
   return allowed;
 }
 
+// The most a call's unwritten events take before they are written (and one more event).
+constexpr std::size_t kPendingBytes = std::size_t{256} << 10;
+
 constexpr int kSpins = 4000;
 std::atomic<int> g_spinning{0};
 
@@ -68,17 +76,19 @@ void Endpoint::Mailbox::Push(Message message) {
   arrived_.notify_one();
 }
 
-std::optional<Message> Endpoint::Mailbox::Pop(const std::atomic<std::int32_t>& lost,
-                                              std::chrono::milliseconds deadline) {
-  if (g_spinning.fetch_add(1, std::memory_order_relaxed) < SpinningWaitersAllowed()) {
-    for (int spin = kSpins; spin > 0 && count_.load(std::memory_order_acquire) == 0; --spin) {
+std::optional<Message> Endpoint::Mailbox::Pop(const std::atomic<std::int32_t>& lost, std::chrono::milliseconds deadline,
+                                              bool spin) {
+  if (spin && g_spinning.fetch_add(1, std::memory_order_relaxed) < SpinningWaitersAllowed()) {
+    for (int left = kSpins; left > 0 && count_.load(std::memory_order_acquire) == 0; --left) {
       if (lost.load(std::memory_order_acquire) != 0) {
         break;
       }
       Relax();
     }
   }
-  g_spinning.fetch_sub(1, std::memory_order_relaxed);
+  if (spin) {
+    g_spinning.fetch_sub(1, std::memory_order_relaxed);
+  }
   std::unique_lock<std::mutex> lock(mutex_);
   const auto ready = [&] { return !messages_.empty() || lost.load(std::memory_order_acquire) != 0; };
   if (deadline == kNoDeadline) {
@@ -100,6 +110,29 @@ void Endpoint::Mailbox::Wake() {
   arrived_.notify_all();
 }
 
+bool Endpoint::Window::Take(const std::atomic<std::int32_t>& lost) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  credited_.wait(lock, [&] { return credits_ > 0 || lost.load(std::memory_order_acquire) != 0; });
+  if (lost.load(std::memory_order_acquire) != 0) {
+    return false;
+  }
+  --credits_;
+  return true;
+}
+
+void Endpoint::Window::Give(std::int64_t count) {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    credits_ = std::min(credits_ + count, kEventWindow);
+  }
+  credited_.notify_all();
+}
+
+void Endpoint::Window::Wake() {
+  { const std::lock_guard<std::mutex> lock(mutex_); }
+  credited_.notify_all();
+}
+
 Endpoint::Endpoint(std::unique_ptr<Channel> channel, Side side, Handler serve, LostHandler lost,
                    std::chrono::milliseconds deadline)
     : channel_(std::move(channel)),
@@ -112,11 +145,86 @@ void Endpoint::Start() {
   {
     const std::lock_guard<std::mutex> lock(pool_mutex_);
     reading_ = true;
+    streaming_ = side_ == Side::kClient;
+  }
+  if (side_ == Side::kClient) {
+    std::thread([self = shared_from_this()] { self->RunStream(); }).detach();
   }
   std::thread([self = shared_from_this()] {
     self->Lead();
     self->RunPoolThread();
   }).detach();
+}
+
+void Endpoint::RunStream() {
+  t_streaming = this;
+  std::int64_t delivered = 0;
+  // It does not spin: it would take a waiting caller's turn to, and a burst of
+  // events keeps its mailbox full anyway.
+  while (std::optional<Message> event = stream_.Pop(lost_, kNoDeadline, false)) {
+    DeliverEvent(*event);
+    ++delivered;
+    ReturnCredits(kStreamConversation, delivered, false);
+    // A waiter checks its mark, then sleeps under the lock: the count changes under it.
+    {
+      const std::lock_guard<std::mutex> lock(progress_mutex_);
+      stream_delivered_.fetch_add(1, std::memory_order_release);
+    }
+    progressed_.notify_all();
+  }
+  t_streaming = nullptr;
+  {
+    const std::lock_guard<std::mutex> lock(pool_mutex_);
+    streaming_ = false;
+  }
+  stream_ended_.notify_all();
+  { const std::lock_guard<std::mutex> lock(progress_mutex_); }
+  progressed_.notify_all();
+}
+
+void Endpoint::AwaitStreamDelivered(std::uint64_t mark) {
+  if (t_streaming == this || stream_delivered_.load(std::memory_order_acquire) >= mark) {
+    return;
+  }
+  std::unique_lock<std::mutex> lock(progress_mutex_);
+  progressed_.wait(lock, [&] {
+    if (stream_delivered_.load(std::memory_order_acquire) >= mark) {
+      return true;
+    }
+    const std::lock_guard<std::mutex> pool(pool_mutex_);
+    return !streaming_;
+  });
+}
+
+void Endpoint::AwaitStream() {
+  if (t_streaming == this) {
+    return;
+  }
+  std::unique_lock<std::mutex> lock(pool_mutex_);
+  stream_ended_.wait(lock, [this] { return !streaming_; });
+}
+
+void Endpoint::DeliverEvent(Message& event) {
+  void* const outer = std::exchange(t_conversation, nullptr);
+  // The broker fires an event after the calls that caused it were served; the
+  // channel orders them, but it is no synchronisation the memory model (or a
+  // thread sanitizer) knows of: this counter carries the order (see Serve()).
+  served_.load(std::memory_order_acquire);
+  serve_(event);
+  served_.fetch_add(1, std::memory_order_release);
+  t_conversation = outer;
+}
+
+void Endpoint::ReturnCredits(std::uint64_t conversation, std::int64_t& delivered, bool all) {
+  if (delivered < kCreditBatch && !(all && delivered > 0)) {
+    return;
+  }
+  Message credit;
+  credit.kind = Kind::kCredit;
+  credit.conversation = conversation;
+  credit.ints.push_back(delivered);
+  delivered = 0;
+  Send(credit);
 }
 
 void Endpoint::RunPoolThread() {
@@ -149,30 +257,65 @@ void Endpoint::Lead() {
       Lose(LUMO_ERROR_PROTOCOL);
       return;
     }
-    if (Deliver(*message)) {
-      continue;
-    }
-    const Kind peerRequest = side_ == Side::kClient ? Kind::kEvent : Kind::kCall;
-    if (message->kind != peerRequest || !OpenedByPeer(message->conversation)) {
+    bool served = false;
+    if (!Deliver(*message) && !Dispatch(*message, served)) {
       Lose(LUMO_ERROR_PROTOCOL);
       return;
     }
-    Conversation opened(message->conversation, this);
-    Bind(opened);
-    HandOnReading();
-    Serve(opened, *message);
-    Unbind(opened);
+    if (served) {
+      return;
+    }
+  }
+}
+
+bool Endpoint::Dispatch(Message& message, bool& served) {
+  if (side_ == Side::kBroker && message.kind == Kind::kCredit) {
+    Credit(message);
+    return true;
+  }
+  if (side_ == Side::kClient && message.kind == Kind::kEvent && message.conversation == kStreamConversation) {
+    ++stream_read_;
+    stream_.Push(std::move(message));
+    return true;
+  }
+  if (side_ != Side::kBroker || message.kind != Kind::kCall || !OpenedByPeer(message.conversation)) {
+    return false;
+  }
+  Conversation opened(message.conversation, this);
+  Bind(opened);
+  HandOnReading();
+  Serve(opened, message);
+  Unbind(opened);
+  served = true;
+  return true;
+}
+
+void Endpoint::Credit(const Message& credit) {
+  if (credit.conversation == kStreamConversation) {
+    stream_window_.Give(credit.ints[0]);
     return;
+  }
+  // A conversation that has ended has no window left to credit.
+  const std::lock_guard<std::mutex> lock(conversations_mutex_);
+  const auto found = conversations_.find(credit.conversation);
+  if (found != conversations_.end()) {
+    found->second->window.Give(credit.ints[0]);
   }
 }
 
 bool Endpoint::Deliver(Message& message) {
+  // Only the client waits for the peer's messages; a broker's conversations
+  // take Credits only (Credit()).
+  if (side_ != Side::kClient) {
+    return false;
+  }
   // Under the lock, so that the waiter cannot leave while its message goes in.
   const std::lock_guard<std::mutex> lock(conversations_mutex_);
   const auto found = conversations_.find(message.conversation);
   if (found == conversations_.end()) {
     return false;
   }
+  found->second->stream_mark = stream_read_;
   found->second->mailbox.Push(std::move(message));
   return true;
 }
@@ -200,10 +343,10 @@ void Endpoint::Serve(Conversation& conversation, Message& request) {
   served_.load(std::memory_order_acquire);
   Message answer = serve_(request);
   served_.fetch_add(1, std::memory_order_release);
-  answer.kind = request.kind == Kind::kCall ? Kind::kAnswer : Kind::kEventDone;
+  answer.kind = Kind::kAnswer;
   answer.code = request.code;
   answer.conversation = conversation.id;
-  if (Send(answer) == Sent::kTooLarge) {
+  if (SendAfterPending(conversation, answer) == Sent::kTooLarge) {
     // An answer the channel cannot carry (a list or a text out) is refused, and
     // the peer's call returns that status.
     Message refused = FailedAnswer(request.code, LUMO_ERROR_TOO_LARGE);
@@ -213,7 +356,7 @@ void Endpoint::Serve(Conversation& conversation, Message& request) {
   t_conversation = outer;
 }
 
-std::optional<Message> Endpoint::Request(Message request, std::int32_t& failure) {
+std::optional<Message> Endpoint::Request(Message request, std::int32_t& failure, bool afterStream) {
   auto* current = static_cast<Conversation*>(t_conversation);
   std::optional<Conversation> own;
   if (current == nullptr || current->owner != this) {
@@ -230,17 +373,27 @@ std::optional<Message> Endpoint::Request(Message request, std::int32_t& failure)
   if (LostStatus() == 0 && Send(request) == Sent::kTooLarge) {
     failure = LUMO_ERROR_TOO_LARGE;
   } else if (LostStatus() == 0) {
-    const Kind expected = request.kind == Kind::kCall ? Kind::kAnswer : Kind::kEventDone;
+    std::int64_t delivered = 0;
     while (std::optional<Message> incoming = current->mailbox.Pop(lost_, deadline_)) {
-      if (incoming->kind == expected) {
+      if (incoming->kind == Kind::kAnswer) {
         answer = std::move(incoming);
         break;
       }
-      if (!IsRequest(incoming->kind)) {
+      if (incoming->kind != Kind::kEvent) {
         Lose(LUMO_ERROR_PROTOCOL);
         break;
       }
-      Serve(*current, *incoming);
+      // Once the channel has ended, a call delivers no more of its events and
+      // is lost, as it would be had it still waited for them.
+      if (LostStatus() != 0) {
+        break;
+      }
+      DeliverEvent(*incoming);
+      if (LostStatus() != 0) {
+        break;
+      }
+      ++delivered;
+      ReturnCredits(current->id, delivered, false);
     }
     if (!answer && LostStatus() == 0) {
       failure = LUMO_ERROR_ENGINE_HUNG;
@@ -250,6 +403,9 @@ std::optional<Message> Endpoint::Request(Message request, std::int32_t& failure)
   t_conversation = outer;
   if (own) {
     Unbind(*own);
+  }
+  if (answer && afterStream) {
+    AwaitStreamDelivered(current->stream_mark);
   }
   if (answer && answer->code != request.code) {
     Lose(LUMO_ERROR_PROTOCOL);
@@ -285,6 +441,8 @@ void Endpoint::Lose(std::int32_t status) {
     return;
   }
   channel_->Shut();
+  // The stream's thread delivers what it has and ends, whatever the handler does.
+  stream_.Wake();
   // Before any waiter returns, so that what the handler keeps (the client's
   // detail of the loss) is there for each of them.
   lost_handler_(status);
@@ -292,10 +450,48 @@ void Endpoint::Lose(std::int32_t status) {
     const std::lock_guard<std::mutex> lock(conversations_mutex_);
     for (auto& [id, conversation] : conversations_) {
       conversation->mailbox.Wake();
+      conversation->window.Wake();
     }
   }
+  stream_window_.Wake();
   { const std::lock_guard<std::mutex> lock(pool_mutex_); }
   pool_changed_.notify_all();
+}
+
+bool Endpoint::Stream(Message event) {
+  auto* const current = static_cast<Conversation*>(t_conversation);
+  const bool inCall = current != nullptr && current->owner == this;
+  event.kind = Kind::kEvent;
+  event.conversation = inCall ? current->id : kStreamConversation;
+  if (FrameBytesBound(event) > kMaxFrameBytes || !(inCall ? current->window : stream_window_).Take(lost_)) {
+    return false;
+  }
+  if (!inCall) {
+    return channel_->Write(EncodeFrame(event));
+  }
+  const std::vector<std::uint8_t> frame = EncodeFrame(event);
+  current->pending.insert(current->pending.end(), frame.begin(), frame.end());
+  // Taken credits exceed the unwritten events by far, so that the window never
+  // waits for events still here.
+  const bool few = ++current->pending_events < kCreditBatch && current->pending.size() < kPendingBytes;
+  return few || Flush(*current);
+}
+
+bool Endpoint::Flush(Conversation& conversation) {
+  const bool written = conversation.pending.empty() || channel_->Write(conversation.pending);
+  conversation.pending.clear();
+  conversation.pending_events = 0;
+  return written;
+}
+
+Endpoint::Sent Endpoint::SendAfterPending(Conversation& conversation, const Message& answer) {
+  if (FrameBytesBound(answer) > kMaxFrameBytes) {
+    Flush(conversation);
+    return Sent::kTooLarge;
+  }
+  const std::vector<std::uint8_t> frame = EncodeFrame(answer);
+  conversation.pending.insert(conversation.pending.end(), frame.begin(), frame.end());
+  return Flush(conversation) ? Sent::kSent : Sent::kFailed;
 }
 
 std::uint64_t Endpoint::NewConversationId() {

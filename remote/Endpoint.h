@@ -1,24 +1,42 @@
 // Endpoint: one side of the channel, the same in the client and in the broker.
 //
-// OVERVIEW. Every message belongs to a conversation: a thread that sends a request
-// (a Call from the client, an Event from the broker) waits in its conversation for
-// the answer and serves the peer's requests of that conversation meanwhile. So a
-// Call whose operation fires an event synchronously has that event's callback run
-// on the very thread that called, before the call returns, as in process; and
-// several conversations run at once, each on its own threads on both sides.
+// OVERVIEW. Every Call belongs to a conversation: the client thread that calls
+// waits in it for the Answer. Events from the broker get no answer. An Event the
+// broker's thread fires while it serves a Call goes in that Call's conversation,
+// so the caller delivers it on its own thread before the call returns, as in
+// process; an Event from any other thread of the broker (an engine thread) goes
+// in the one stream, which a thread of the client's own delivers in arrival
+// order. Several conversations run at once, each on its own threads on both sides.
+//
+// The Events of a call go out with its Answer, in one write, or kCreditBatch at
+// a time when there are many: the caller delivers them before its call returns
+// all the same, and a burst costs the broker's thread no write per event. The
+// stream's go out at once.
+//
+// BOUND. Back-pressure, by a window of credits per conversation and one for the
+// stream: the broker sends at most kEventWindow Events ahead of the Credits the
+// client returned, kCreditBatch at a time as it delivers them. So the engine's
+// thread only writes a frame, and blocks only when the host is a whole window
+// behind; what is in flight (in the channel and the client's queues) is at most
+// a window per conversation and for the stream. Every event reaches the host:
+// none is dropped for being late. The loss of the channel wakes a blocked thread.
 //
 // Reading is done by a pool in the manner of leader/followers: one thread of the
 // pool reads; a message of a conversation someone waits in goes to that waiter's
-// mailbox; a request that opens a new conversation is served by the reading
-// thread itself once it has handed reading on to another thread of the pool
-// (started when none is idle). So a request is never copied from thread to
-// thread, and the pool grows to the number of conversations open at once.
+// mailbox, a stream Event to the stream's; a Call that opens a new conversation
+// is served by the reading thread itself once it has handed reading on to
+// another thread of the pool (started when none is idle). So a message is never
+// copied from thread to thread, and the pool grows to the number of
+// conversations open at once.
 //
 // ENDING. The first of: the end of the stream, a read error, a message against
 // the protocol, a request whose answer did not begin within the deadline, or
 // Close(). Then the lost handler runs once, on the thread that saw it, and every
 // waiter returns with no answer as soon as it has (the client's handler may first
-// give its broker a moment to exit), every later Request at once.
+// give its broker a moment to exit), every later Request at once. A waiter
+// delivers none of its events once the channel ended (its Request is lost, as
+// it would have been had it still waited for them); the stream's thread delivers
+// every Event it received before AwaitStream() returns.
 //
 // An Endpoint lives in a shared_ptr, and owns its channel: its threads hold it, so
 // the channel closes as soon as the last of them has left an ended Endpoint.
@@ -65,7 +83,19 @@ class Endpoint : public std::enable_shared_from_this<Endpoint> {
   // `failure` says why: LUMO_ERROR_TOO_LARGE (its frame exceeds kMaxFrameBytes;
   // nothing was sent and the channel lives on), LUMO_ERROR_ENGINE_HUNG (the
   // deadline passed; the channel ended), or how the channel ended.
-  std::optional<Message> Request(Message request, std::int32_t& failure);
+  // With `afterStream`, it returns only once the stream's Events received before
+  // the answer have been delivered: for a call that waits for an engine thread
+  // and promises that thread's events have reached the host.
+  std::optional<Message> Request(Message request, std::int32_t& failure, bool afterStream = false);
+  // The broker's: sends `event` (kind and conversation are set here) without
+  // waiting for the client, in the conversation the calling thread serves, else
+  // in the stream. Blocks while that window is used up, until Credits come or the
+  // channel ends. False when nothing was sent: the channel ended, or the frame
+  // exceeds kMaxFrameBytes (the event is dropped and the channel lives on).
+  bool Stream(Message event);
+  // The client's, once the channel ended: returns when the stream's thread has
+  // delivered every Event it received (at once on that thread itself).
+  void AwaitStream();
   // 0 while the channel is up, else how it ended.
   std::int32_t LostStatus() const { return lost_.load(std::memory_order_acquire); }
   // Ends the channel as `status`.
@@ -77,7 +107,9 @@ class Endpoint : public std::enable_shared_from_this<Endpoint> {
     void Push(Message message);
     // The next message; nothing once `lost` is set and none is left, or when
     // none came within `deadline` (unless it is kNoDeadline).
-    std::optional<Message> Pop(const std::atomic<std::int32_t>& lost, std::chrono::milliseconds deadline);
+    // `spin`: spin a while first, as a caller waiting for its answer does.
+    std::optional<Message> Pop(const std::atomic<std::int32_t>& lost, std::chrono::milliseconds deadline,
+                               bool spin = true);
     void Wake();
 
    private:
@@ -87,11 +119,31 @@ class Endpoint : public std::enable_shared_from_this<Endpoint> {
     std::atomic<std::size_t> count_{0};
   };
 
+  // Credits for the Events of one conversation, or of the stream.
+  class Window {
+   public:
+    // Takes one credit, waiting for it while the channel is up; false once lost.
+    bool Take(const std::atomic<std::int32_t>& lost);
+    // Returns `count` credits (never above kEventWindow in all).
+    void Give(std::int64_t count);
+    void Wake();
+
+   private:
+    std::mutex mutex_;
+    std::condition_variable credited_;
+    std::int64_t credits_ = kEventWindow;
+  };
+
   struct Conversation {
     Conversation(std::uint64_t conversationId, Endpoint* endpoint) : id(conversationId), owner(endpoint) {}
     std::uint64_t id;
     Endpoint* owner;
     Mailbox mailbox;
+    Window window;                  // the broker's, for the Events it fires in this conversation
+    std::uint64_t stream_mark = 0;  // the client's: stream Events read before the Answer
+    // The broker's: the call's Events not yet written, frames one after another.
+    std::vector<std::uint8_t> pending;
+    std::int64_t pending_events = 0;
   };
 
   void RunPoolThread();
@@ -100,10 +152,25 @@ class Endpoint : public std::enable_shared_from_this<Endpoint> {
   void Lead();
   // Into the mailbox of the conversation's waiter; false when none waits.
   bool Deliver(Message& message);
+  // The message that no waiter takes: a Credit to its window, a stream Event to
+  // the stream, a Call served here; false when it breaks the protocol.
+  bool Dispatch(Message& message, bool& served);
+  void Credit(const Message& credit);
   void HandOnReading();
+  // The stream's thread (client): delivers its Events in order until the end.
+  void RunStream();
+  // Hands `event` to the handler; calls made meanwhile open their own conversation.
+  void DeliverEvent(Message& event);
+  // Returns once the stream's thread has delivered `mark` Events, or has ended
+  // (at once on that thread itself).
+  void AwaitStreamDelivered(std::uint64_t mark);
+  void ReturnCredits(std::uint64_t conversation, std::int64_t& delivered, bool all);
   void Serve(Conversation& conversation, Message& request);
   enum class Sent { kSent, kTooLarge, kFailed };
   Sent Send(const Message& message);
+  // Writes the conversation's pending Events, then `answer`, with one write.
+  Sent SendAfterPending(Conversation& conversation, const Message& answer);
+  bool Flush(Conversation& conversation);
   void Bind(Conversation& conversation);
   void Unbind(const Conversation& conversation);
   void Lose(std::int32_t status);
@@ -121,6 +188,15 @@ class Endpoint : public std::enable_shared_from_this<Endpoint> {
 
   std::mutex conversations_mutex_;
   std::unordered_map<std::uint64_t, Conversation*> conversations_;
+
+  Mailbox stream_;          // the client's stream Events, in arrival order
+  Window stream_window_;    // the broker's credits for the stream
+  bool streaming_ = false;  // the stream's thread runs, under pool_mutex_
+  std::condition_variable stream_ended_;
+  std::uint64_t stream_read_ = 0;  // by the reading thread (one at a time on the client)
+  std::atomic<std::uint64_t> stream_delivered_{0};
+  std::mutex progress_mutex_;
+  std::condition_variable progressed_;
 
   std::mutex pool_mutex_;
   std::condition_variable pool_changed_;

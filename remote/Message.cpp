@@ -46,9 +46,11 @@ bool MatchesTable(const Message& message) {
         return !message.ints.empty() && message.ints.size() == 1 + 3 * message.texts.size();
       }
       return code > 0 && code < std::size(kEventShapes) && MatchesShape(message, kEventShapes[code]);
+    case Kind::kCredit:
+      return message.ints.size() == 1 && message.ints[0] > 0 && message.ints[0] <= kEventWindow &&
+             message.texts.empty();
     case Kind::kHello:
     case Kind::kWelcome:
-    case Kind::kEventDone:
       return message.ints.empty() && message.texts.empty();
   }
   return false;

@@ -13,7 +13,7 @@
 
 namespace tessaro::lumo::remote {
 
-enum class Kind : std::uint8_t { kHello, kWelcome, kCall, kAnswer, kEvent, kEventDone };
+enum class Kind : std::uint8_t { kHello, kWelcome, kCall, kAnswer, kEvent, kCredit };
 
 // A text argument as the caller gave it: absent for a NULL pointer; `length` as
 // given (-1: `bytes` ran up to the first NUL).
@@ -43,9 +43,6 @@ struct Message {
   // said it on the serving thread; at most kMaxDetailBytes. Empty otherwise.
   std::string detail;
 };
-
-// Calls and Events wait for an answer; Answers and EventDones end them.
-inline bool IsRequest(Kind kind) { return kind == Kind::kCall || kind == Kind::kEvent; }
 
 // The answer to operation `code` that carries only `status`: zeros and empty
 // texts where its shape wants them, and no list.

@@ -5,8 +5,11 @@
 //
 // A session: Hello/Welcome with kProtocolVersion; then any number of Calls, each
 // answered by one Answer in its conversation (a failed one with the broker's
-// detail of its failure); Events from the broker, each ended by an EventDone. Codes are never renumbered: a change
-// bumps the version.
+// detail of its failure); Events from the broker, which the client does not
+// answer one by one: it returns Credits in batches, and the broker sends at most
+// kEventWindow Events of one conversation (or of its one stream of engine
+// threads' events) ahead of the Credits it got. Codes are never renumbered: a
+// change bumps the version.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +18,7 @@
 
 namespace tessaro::lumo::remote {
 
-inline constexpr std::uint32_t kProtocolVersion = 3;
+inline constexpr std::uint32_t kProtocolVersion = 4;
 // A frame is a 4-byte little-endian length and that many bytes of Frame. Neither
 // side sends a longer one: a call refused so returns LUMO_ERROR_TOO_LARGE, and
 // so does an answer (a list, a text out) that would be; one received closes the
@@ -27,6 +30,10 @@ inline constexpr std::uint32_t kFrameBytesPerText = 32;
 // The most an Answer's detail carries: the broker cuts a longer one, the client
 // refuses a frame with a longer one. Above any path and loader error.
 inline constexpr std::uint32_t kMaxDetailBytes = 8192;
+// How many Events of one conversation, or of the stream, the broker sends ahead
+// of the client's Credits; the client returns them kCreditBatch at a time.
+inline constexpr std::int64_t kEventWindow = 512;
+inline constexpr std::int64_t kCreditBatch = 128;
 // A count of ints or texts that stands for "as many as the message says".
 inline constexpr std::uint8_t kAny = 0xFF;
 
@@ -89,6 +96,8 @@ enum class Operation : std::uint16_t {
   kBrokerProcessId,
   kSimFireEvents,  // texts: name; ints: count (fired one after another on the serving thread)
   kSimSetHang,     // texts: operation
+  kSimPostEvents,  // ints: count; texts: names (fired in turn on a thread of the broker's own)
+  kSimPostedEvents,
   kEnd
 };
 
@@ -205,6 +214,8 @@ inline constexpr OperationShape kOperationShapes[] = {
     kNoArguments,         // BrokerProcessId: the status is the process id
     {{1, 1}, {0, 0}},     // SimFireEvents: the status is the number delivered, or -1
     {{0, 1}, {0, 0}},     // SimSetHang: the status is simc_set_hang's
+    {{1, kAny}, {0, 0}},  // SimPostEvents: the status is 0, or -1 when none could start
+    kNoArguments,         // SimPostedEvents: the status is the number fired so far
 };
 static_assert(std::size(kOperationShapes) == static_cast<std::size_t>(Operation::kEnd));
 

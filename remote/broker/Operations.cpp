@@ -1,9 +1,11 @@
 #include "remote/broker/Operations.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <new>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -205,10 +207,39 @@ bool Offers(const SimControl& sim, Operation code) {
       return sim.format_text != nullptr;
     case Operation::kSimFireEvent:
     case Operation::kSimFireEvents:
+    case Operation::kSimPostEvents:
+    case Operation::kSimPostedEvents:
       return sim.fire_event != nullptr;
     default:
       return true;
   }
+}
+
+// Events fired on a thread of the broker's own, as an engine thread fires them.
+std::atomic<bool> g_posting{false};
+std::atomic<std::int32_t> g_posted{0};
+
+Message PostEvents(const SimControl& sim, const Message& c) {
+  std::vector<std::string> names;
+  for (const TextArgument& name : c.texts) {
+    if (!name.present) {
+      return Answer(-1);
+    }
+    names.push_back(name.bytes);
+  }
+  bool idle = false;
+  if (names.empty() || Int(c, 0) < 0 || !g_posting.compare_exchange_strong(idle, true)) {
+    return Answer(-1);
+  }
+  g_posted.store(0);
+  std::thread([&sim, names = std::move(names), count = Int(c, 0)] {
+    for (std::int32_t i = 0;
+         i < count && sim.fire_event(names[static_cast<std::size_t>(i) % names.size()].c_str()) == 0; ++i) {
+      g_posted.fetch_add(1);
+    }
+    g_posting.store(false);
+  }).detach();
+  return Answer(0);
 }
 
 // The test kit's operations, on the stand-in engine's control. One that the
@@ -255,6 +286,10 @@ Message RunTestkit(const Message& c) {
       });
     case Operation::kSimFireEvent:
       return Answer(sim->fire_event(Data(c, 0)));
+    case Operation::kSimPostEvents:
+      return PostEvents(*sim, c);
+    case Operation::kSimPostedEvents:
+      return Answer(g_posted.load());
     case Operation::kSimFireEvents: {
       std::int32_t delivered = 0;
       while (Data(c, 0) != nullptr && delivered < Int(c, 0) && sim->fire_event(Data(c, 0)) == 0) {
@@ -373,7 +408,8 @@ Message Run(const Message& c) {
   return Answer(LUMO_ERROR_INTERNAL);
 }
 
-// ---- Events, streamed to the client from whichever thread fires them ----
+// ---- Events, streamed to the client from whichever thread fires them, without
+// waiting for the host (remote/Endpoint.h: BOUND) ----
 
 void Stream(Event event, std::vector<std::int64_t> ints, std::vector<TextArgument> texts = {}) {
   Message message;
@@ -381,8 +417,7 @@ void Stream(Event event, std::vector<std::int64_t> ints, std::vector<TextArgumen
   message.code = static_cast<std::uint16_t>(event);
   message.ints = std::move(ints);
   message.texts = std::move(texts);
-  std::int32_t failure = LUMO_OK;
-  g_events->Request(std::move(message), failure);
+  g_events->Stream(std::move(message));
 }
 
 TextArgument T(const char* text, std::int32_t length) {

@@ -193,7 +193,9 @@ std::optional<Message> Session::Call(lumo_status& failure, Operation operation, 
   call.code = static_cast<std::uint16_t>(operation);
   call.ints = std::move(ints);
   call.texts = std::move(texts);
-  return endpoint->Request(std::move(call), failure);
+  // The test kit's stop of the engine threads delivers what they queued before it
+  // returns, in process: through the broker, their events too.
+  return endpoint->Request(std::move(call), failure, operation == Operation::kSimStopEngineThreads);
 }
 
 lumo_status Session::Lost() const {
@@ -338,6 +340,11 @@ void Session::OnLost(std::int32_t status) {
 }
 
 void Session::Release() {
+  // Every stream event received before the loss reaches the table before it
+  // hears of the loss.
+  if (const std::shared_ptr<Endpoint> endpoint = EndpointOf()) {
+    endpoint->AwaitStream();
+  }
   if (const std::shared_ptr<capi::ListenerHolder> holder = HolderOf()) {
     if (const std::shared_ptr<capi::TableListener> table = holder->Current()) {
       table->OnEngineLost(lost_.load(std::memory_order_acquire));

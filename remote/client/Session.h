@@ -1,7 +1,8 @@
 // Session: one broker and the channel to it, behind one lumo_media handle of the
 // client library. The host's listener lives here, in the client's process: the
-// broker streams every event, and the session hands it to the current table on
-// the thread that waits for it, under the same rules as in process.
+// broker streams every event, and the session hands it to the current table
+// under the same rules as in process: a call's own event on the thread that
+// called, an engine thread's on the endpoint's stream thread.
 //
 // A lost session frees its channel, its queue and its threads as soon as the
 // callbacks running then have returned; the Session itself stays, small, so that

@@ -111,6 +111,24 @@ int32_t simc_fire_events(const char* name, int32_t count) {
   return Run(Operation::kSimFireEvents, {count}, {Text(name)});
 }
 
+int32_t simc_post_events(const char* const* names, int32_t names_count, int32_t count) {
+  if (names == nullptr || names_count < 1) {
+    return -1;
+  }
+  std::vector<lumo_text> texts;
+  for (int32_t i = 0; i < names_count; ++i) {
+    if (names[i] == nullptr) {
+      return -1;
+    }
+    texts.push_back(Text(names[i]));
+  }
+  const std::int64_t ints[] = {count};
+  return lumo_remote_testkit_call(static_cast<std::uint16_t>(Operation::kSimPostEvents), ints, 1, texts.data(),
+                                  names_count, nullptr, 0);
+}
+
+int32_t simc_posted_events(void) { return Run(Operation::kSimPostedEvents, {}); }
+
 int32_t simc_broker_process_id(void) { return Run(Operation::kBrokerProcessId, {}); }
 
 }  // extern "C"
