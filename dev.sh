@@ -872,9 +872,11 @@ case "${1:-}" in
   tidy)
     ensure_groups library tests tidy
     configure_dev
+    # The headers that the build generates (flatc's frame header) must exist.
+    cmake --build --preset dev --target lumo_remote_protocol
     # Every unit of ours in the dev build's compile commands; headers by .clang-tidy.
     run-clang-tidy -p "$DEV_BUILD_DIR" -quiet -j "$JOBS" \
-      "^$PWD/(manager|commands|events|entry|simengine|tests|demo|fuzz|bench|examples|capi|tap|remote)/"
+      "^$PWD/(manager|commands|events|entry|simengine|tests|demo|fuzz|bench|examples|capi|tap|remote|transcript)/"
     echo "dev.sh: clang-tidy found nothing in our sources"
     ;;
   format)

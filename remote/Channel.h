@@ -44,7 +44,7 @@ class Channel {
   // One system read of at most `size` bytes: what came, 0 at the end or an error.
   std::size_t ReadSome(std::uint8_t* data, std::size_t size);
 
-  static constexpr std::size_t kReadAhead = 64 * 1024;
+  static constexpr std::size_t kReadAhead = std::size_t{64} * 1024;
   std::vector<std::uint8_t> ahead_;  // read, not yet taken: [ahead_start_, ahead_end_)
   std::size_t ahead_start_ = 0;
   std::size_t ahead_end_ = 0;

@@ -23,6 +23,7 @@
 
 namespace tap {
 
+// NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding): bytes_ stays off the appender's written line
 class EntryRing {
  public:
   // Entries' sizes and places are multiples of this.
