@@ -17,7 +17,8 @@
 // barrier itself (SharedReaderRecords.h). Both are built and tested on Linux and
 // Windows.
 //
-// WHY NOT the obvious designs (measured, DESIGN.md): libstdc++'s
+// WHY NOT the obvious designs (measured by `./dev.sh bench`, rows relay_text_*
+// against mutex_text_* and atomic_weak_text_*, bench/RelayBench.cpp): libstdc++'s
 // std::atomic<std::weak_ptr> takes a spin bit, three read-modify-writes per
 // load, 10-20x slower than this from 8 threads, and ThreadSanitizer reports its
 // load/store pair; a mutex around the weak_ptr makes every event write the
