@@ -26,11 +26,13 @@ class Channel {
 #endif
   ~Channel();
   Channel(const Channel&) = delete;
+  Channel& operator=(const Channel&) = delete;
 
   // The broker's `--channel` argument, both halves in one place. The client
   // passes ArgumentFor(the ends it hands on); the broker takes them back with
   // FromArgument, which accepts only that text (plain decimal numbers, nothing
   // around them) naming ends of the right kind, and gives none for any other.
+  static constexpr const char* kFlag = "--channel";
 #if defined(_WIN32)
   // "<read handle>,<write handle>": the broker reads from `in`, writes to `out`.
   static std::string ArgumentFor(Handle in, Handle out);
@@ -41,8 +43,6 @@ class Channel {
   int Socket() const { return socket_; }
 #endif
   static std::unique_ptr<Channel> FromArgument(std::string_view text);
-
-  Channel& operator=(const Channel&) = delete;
 
   enum class ReadResult { kFrame, kClosed, kTruncated, kOversized, kFailed };
 

@@ -36,8 +36,6 @@ using tessaro::lumo::remote::Kind;
 using tessaro::lumo::remote::kProtocolVersion;
 using tessaro::lumo::remote::Message;
 
-constexpr const char kChannelArgument[] = "--channel";
-
 int Refuse() {
   std::fputs(
       "lumo_media_broker serves only the lumo_media_remote client that starts it, over the channel it hands on.\n",
@@ -72,7 +70,7 @@ void CloseAllBut(int keep) {
 
 // The channel the client handed on, or none when this process was not started so.
 std::unique_ptr<Channel> InheritedChannel(int argc, char** argv) {
-  if (argc != 3 || std::strcmp(argv[1], kChannelArgument) != 0) {
+  if (argc != 3 || std::strcmp(argv[1], Channel::kFlag) != 0) {
     return nullptr;
   }
   std::unique_ptr<Channel> channel = Channel::FromArgument(argv[2]);
