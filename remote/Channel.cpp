@@ -1,7 +1,11 @@
 #include "remote/Channel.h"
 
 #include <algorithm>
+#include <charconv>
+#include <climits>
 #include <cstring>
+#include <optional>
+#include <type_traits>
 
 #include "remote/Operations.h"
 
@@ -9,12 +13,70 @@
 #include <windows.h>
 #else
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #endif
 
 namespace tessaro::lumo::remote {
+
+namespace {
+
+// All of `text` as a plain decimal number: no sign, no space, nothing after it,
+// and none when it does not fit in `Number`.
+template <typename Number>
+std::optional<Number> WholeNumber(std::string_view text) {
+  static_assert(!std::is_signed_v<Number>, "a sign is never part of the argument");
+  Number value{};
+  const char* const end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || stop != end) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+}  // namespace
+
+#if defined(_WIN32)
+
+std::string Channel::ArgumentFor(Handle in, Handle out) {
+  return std::to_string(reinterpret_cast<std::uintptr_t>(in)) + "," +
+         std::to_string(reinterpret_cast<std::uintptr_t>(out));
+}
+
+std::unique_ptr<Channel> Channel::FromArgument(std::string_view text) {
+  const std::size_t comma = text.find(',');
+  if (comma == std::string_view::npos) {
+    return nullptr;
+  }
+  const std::optional<std::uintptr_t> in = WholeNumber<std::uintptr_t>(text.substr(0, comma));
+  const std::optional<std::uintptr_t> out = WholeNumber<std::uintptr_t>(text.substr(comma + 1));
+  // Both inherited anonymous pipe ends.
+  if (!in || !out || GetFileType(reinterpret_cast<Handle>(*in)) != FILE_TYPE_PIPE ||
+      GetFileType(reinterpret_cast<Handle>(*out)) != FILE_TYPE_PIPE) {
+    return nullptr;
+  }
+  return std::make_unique<Channel>(reinterpret_cast<Handle>(*in), reinterpret_cast<Handle>(*out));
+}
+
+#else
+
+std::string Channel::ArgumentFor(int socket) { return std::to_string(socket); }
+
+std::unique_ptr<Channel> Channel::FromArgument(std::string_view text) {
+  // 0 to 2 are the standard streams, never the channel.
+  const std::optional<unsigned> socket = WholeNumber<unsigned>(text);
+  struct stat status {};
+  if (!socket || *socket < 3 || *socket > INT_MAX || fstat(static_cast<int>(*socket), &status) != 0 ||
+      !S_ISSOCK(status.st_mode)) {
+    return nullptr;
+  }
+  return std::make_unique<Channel>(static_cast<int>(*socket));
+}
+
+#endif
 
 Channel::ReadResult Channel::Read(std::vector<std::uint8_t>& body) {
   std::uint8_t prefix[4];

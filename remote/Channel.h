@@ -6,7 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessaro::lumo::remote {
@@ -24,6 +27,22 @@ class Channel {
   ~Channel();
   Channel(const Channel&) = delete;
   Channel& operator=(const Channel&) = delete;
+
+  // The broker's `--channel` argument, both halves in one place. The client
+  // passes ArgumentFor(the ends it hands on); the broker takes them back with
+  // FromArgument, which accepts only that text (plain decimal numbers, nothing
+  // around them) naming ends of the right kind, and gives none for any other.
+  static constexpr const char* kFlag = "--channel";
+#if defined(_WIN32)
+  // "<read handle>,<write handle>": the broker reads from `in`, writes to `out`.
+  static std::string ArgumentFor(Handle in, Handle out);
+#else
+  // "<descriptor>": the broker's end of the socket pair, 3 or above.
+  static std::string ArgumentFor(int socket);
+  // The descriptor this channel owns.
+  int Socket() const { return socket_; }
+#endif
+  static std::unique_ptr<Channel> FromArgument(std::string_view text);
 
   enum class ReadResult { kFrame, kClosed, kTruncated, kOversized, kFailed };
 

@@ -19,8 +19,11 @@
 #include <windows.h>
 #else
 #include <signal.h>
-#include <sys/stat.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 #endif
 
 namespace {
@@ -33,8 +36,6 @@ using tessaro::lumo::remote::Kind;
 using tessaro::lumo::remote::kProtocolVersion;
 using tessaro::lumo::remote::Message;
 
-constexpr const char kChannelArgument[] = "--channel";
-
 int Refuse() {
   std::fputs(
       "lumo_media_broker serves only the lumo_media_remote client that starts it, over the channel it hands on.\n",
@@ -42,36 +43,43 @@ int Refuse() {
   return 2;
 }
 
+#if !defined(_WIN32)
+// Closes the descriptors from `first` to `last`; where the kernel lacks
+// close_range (before Linux 5.9), each one below the limit of open descriptors.
+void CloseDescriptors(unsigned first, unsigned last) {
+  if (first > last || close_range(first, last, 0) == 0 || errno != ENOSYS) {
+    return;
+  }
+  rlimit limit{};
+  // Without a limit, Linux's own bound on descriptors (fs.nr_open's default).
+  const rlim_t bound =
+      getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY ? limit.rlim_cur : rlim_t{1} << 20;
+  for (rlim_t descriptor = first; descriptor <= last && descriptor < bound; ++descriptor) {
+    close(static_cast<int>(descriptor));
+  }
+}
+
+// Closes every descriptor from 3 up but `keep`, whatever its number: what the
+// host left open without close-on-exec stays out of the broker.
+void CloseAllBut(int keep) {
+  const auto kept = static_cast<unsigned>(keep);
+  CloseDescriptors(3, kept - 1);
+  CloseDescriptors(kept + 1, UINT_MAX);
+}
+#endif
+
 // The channel the client handed on, or none when this process was not started so.
 std::unique_ptr<Channel> InheritedChannel(int argc, char** argv) {
-  if (argc != 3 || std::strcmp(argv[1], kChannelArgument) != 0) {
+  if (argc != 3 || std::strcmp(argv[1], Channel::kFlag) != 0) {
     return nullptr;
   }
-#if defined(_WIN32)
-  // "<read handle>,<write handle>", both inherited anonymous pipe ends.
-  unsigned long long in = 0, out = 0;
-  if (std::sscanf(argv[2], "%llu,%llu", &in, &out) != 2 ||
-      GetFileType(reinterpret_cast<HANDLE>(in)) != FILE_TYPE_PIPE ||
-      GetFileType(reinterpret_cast<HANDLE>(out)) != FILE_TYPE_PIPE) {
-    return nullptr;
+  std::unique_ptr<Channel> channel = Channel::FromArgument(argv[2]);
+#if !defined(_WIN32)
+  if (channel != nullptr) {
+    CloseAllBut(channel->Socket());
   }
-  return std::make_unique<Channel>(reinterpret_cast<HANDLE>(in), reinterpret_cast<HANDLE>(out));
-#else
-  // The inherited socket's descriptor; nothing else inherited stays open.
-  char* end = nullptr;
-  const long socket = std::strtol(argv[2], &end, 10);
-  struct stat status {};
-  if (*end != '\0' || socket < 3 || socket > 1024 || fstat(static_cast<int>(socket), &status) != 0 ||
-      !S_ISSOCK(status.st_mode)) {
-    return nullptr;
-  }
-  for (int descriptor = 3; descriptor < 1024; ++descriptor) {
-    if (descriptor != socket) {
-      close(descriptor);
-    }
-  }
-  return std::make_unique<Channel>(static_cast<int>(socket));
 #endif
+  return channel;
 }
 
 // Hello in, Welcome out with this broker's version: true when both agree.

@@ -69,8 +69,8 @@ lumo_status StartBroker(const std::string& path, BrokerProcess& process, std::un
       SetHandleInformation(fromBrokerWrite, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT) &&
       InitializeProcThreadAttributeList(list, 1, 0, &size) &&
       UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handed, sizeof handed, nullptr, nullptr);
-  std::string command = "\"" + path + "\" --channel " + std::to_string(reinterpret_cast<std::uintptr_t>(toBrokerRead)) +
-                        "," + std::to_string(reinterpret_cast<std::uintptr_t>(fromBrokerWrite));
+  std::string command =
+      "\"" + path + "\" " + Channel::kFlag + " " + Channel::ArgumentFor(toBrokerRead, fromBrokerWrite);
   STARTUPINFOEXA startup{};
   startup.StartupInfo.cb = sizeof startup;
   startup.lpAttributeList = list;
@@ -182,7 +182,7 @@ lumo_status StartBroker(const std::string& path, BrokerProcess& process, std::un
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ends[1], kBrokerEnd);
-  std::string program = path, flag = "--channel", descriptor = std::to_string(kBrokerEnd);
+  std::string program = path, flag = Channel::kFlag, descriptor = Channel::ArgumentFor(kBrokerEnd);
   char* arguments[] = {program.data(), flag.data(), descriptor.data(), nullptr};
   pid_t id = 0;
   const int failed = posix_spawn(&id, path.c_str(), &actions, nullptr, arguments, environ);

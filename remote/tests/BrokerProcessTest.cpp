@@ -5,10 +5,12 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -109,6 +111,34 @@ TEST(BrokerProcessTest, RefusesToRunWithoutTheChannelItsClientHandsOn) {
   EXPECT_EQ(Ended(Start({"--channel", "0"}, false).id), 2);
   EXPECT_EQ(Ended(Start({"--channel", "3", "more"}, false).id), 2);
 }
+
+// Each row: a --channel argument other than the one the client writes, with the
+// channel itself at descriptor 3. The broker refuses it (status 2) before it
+// reads anything; one that took it would read the closed channel and end with 1.
+struct RefusedArgument {
+  const char* name;
+  const char* text;
+};
+
+class BrokerRefusesTheArgumentTest : public testing::TestWithParam<RefusedArgument> {};
+
+TEST_P(BrokerRefusesTheArgumentTest, AndExits) {
+  const StartedBroker broker = Start({"--channel", GetParam().text});
+  close(broker.socket);
+  EXPECT_EQ(Ended(broker.id), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, BrokerRefusesTheArgumentTest,
+                         testing::Values(RefusedArgument{"Empty", ""}, RefusedArgument{"NotANumber", "channel"},
+                                         RefusedArgument{"PastEveryNumber", "99999999999999999999"},
+                                         RefusedArgument{"PastEveryDescriptor", "2147483651"},
+                                         RefusedArgument{"Negative", "-3"}, RefusedArgument{"StandardError", "2"},
+                                         RefusedArgument{"LeadingSpace", " 3"}, RefusedArgument{"PlusSign", "+3"},
+                                         RefusedArgument{"TrailingSpace", "3 "}, RefusedArgument{"TrailingJunk", "3x"},
+                                         RefusedArgument{"OneNumberMore", "3,4"}),
+                         [](const testing::TestParamInfo<RefusedArgument>& row) {
+                           return std::string(row.param.name);
+                         });
 
 // Each row: what the client sends after (or instead of) a good Hello; in every
 // case the broker must end the channel and exit, never serve or crash.
@@ -228,6 +258,35 @@ TEST(BrokerProcessTest, AnotherProcessCannotAttach) {
   EXPECT_EQ(lumo_open_instance(&again), LUMO_OK);
   EXPECT_EQ(again, media);
   EXPECT_EQ(simc_broker_process_id(), broker);
+}
+
+// Whatever its number, a descriptor the host left open without close-on-exec
+// stays out of the broker.
+TEST(BrokerProcessTest, HoldsNoDescriptorOfItsHostWhateverItsNumber) {
+  constexpr int kHigh = 1500;
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+  if (before.rlim_max != RLIM_INFINITY && before.rlim_max <= kHigh) {
+    GTEST_SKIP() << "the hard limit of descriptors is " << before.rlim_max;
+  }
+  rlimit raised = before;
+  raised.rlim_cur = std::max<rlim_t>(before.rlim_cur, kHigh + 1);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &raised), 0);
+  // A pipe without close-on-exec, at a low number and at a high one.
+  int ends[2] = {-1, -1};
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(dup2(ends[0], kHigh), kHigh);
+  const std::filesystem::path pipe = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(kHigh));
+  lumo_media* media = nullptr;
+  ASSERT_EQ(lumo_open_instance(&media), LUMO_OK);
+  const std::string descriptors = "/proc/" + std::to_string(simc_broker_process_id()) + "/fd";
+  for (const auto& entry : std::filesystem::directory_iterator(descriptors)) {
+    EXPECT_NE(std::filesystem::read_symlink(entry.path()), pipe) << entry.path();
+  }
+  for (const int descriptor : {ends[0], ends[1], kHigh}) {
+    close(descriptor);
+  }
+  setrlimit(RLIMIT_NOFILE, &before);
 }
 
 // A host that ignores SIGCHLD has its children reaped by the system, so the
