@@ -92,18 +92,17 @@ inline EventRecordC ToHost(const OrvoRTCSdk::EngineEventRecordC& record) { retur
 inline TextEventRecordA ToHost(const OrvoRTCSdk::EngineTextEventRecordA& record) { return ToTextEventRecord(record); }
 inline TextEventRecordB ToHost(const OrvoRTCSdk::EngineTextEventRecordB& record) { return ToTextEventRecord(record); }
 
-// Dispatch() once a listener was seen in `slot`. Out of line, and reached by a
-// tail jump: the relay of an event without a listener then returns before it
-// saves a register.
 // How DispatchToListener() takes an engine argument: in a register when it fits
 // one, else by reference.
 template <typename Arg>
 using PassedAs = std::conditional_t<std::is_trivially_copyable_v<Arg> && sizeof(Arg) <= sizeof(void*), Arg, const Arg&>;
 
+// Dispatch() once a listener was seen in `slot`: the host's operation called
+// under Borrow(), the engine's arguments converted for it.
 template <typename... Args, typename... HostParams>
-[[gnu::noinline]] void DispatchToListener(const internal::ListenerSlot& slot,
-                                          void (RtcMediaEventListener::*operation)(HostParams...),
-                                          PassedAs<Args>... args) noexcept {
+[[gnu::always_inline]] inline void DeliverToListener(const internal::ListenerSlot& slot,
+                                                     void (RtcMediaEventListener::*operation)(HostParams...),
+                                                     PassedAs<Args>... args) noexcept {
   if (!(Admits(args) && ...)) {
     return;
   }
@@ -119,8 +118,18 @@ template <typename... Args, typename... HostParams>
   }
 }
 
+// DeliverToListener() out of line, reached by a tail jump where the engine's
+// arguments arrive in registers: the relay of an event without a listener then
+// returns before it saves a register.
+template <typename... Args, typename... HostParams>
+[[gnu::noinline]] void DispatchToListener(const internal::ListenerSlot& slot,
+                                          void (RtcMediaEventListener::*operation)(HostParams...),
+                                          PassedAs<Args>... args) noexcept {
+  DeliverToListener<Args...>(slot, operation, args...);
+}
+
 // Relays one event to the listener held in `slot`. Always inlined into its relay,
-// so that the path of an event is one function and one tail jump.
+// so that the path of an event is one function and at most one tail jump.
 template <typename... HostParams, typename... Args>
 [[gnu::always_inline]] inline void Dispatch(const internal::ListenerSlot& slot,
                                             void (RtcMediaEventListener::*operation)(HostParams...),
@@ -129,7 +138,15 @@ template <typename... HostParams, typename... Args>
   if (slot.Vacant()) {
     return;
   }
+#if defined(__i386__)
+  // 32-bit x86 passes every argument on the stack, the operation too: the call
+  // out of line could not be a tail jump, and would copy each argument and call
+  // the operation through its member pointer. Inlined, the relay calls the host's
+  // operation straight from its vtable.
+  DeliverToListener<Args...>(slot, operation, args...);
+#else
   DispatchToListener<Args...>(slot, operation, args...);
+#endif
 }
 
 }  // namespace tessaro::lumo::relay
