@@ -97,12 +97,21 @@ inline TextEventRecordB ToHost(const OrvoRTCSdk::EngineTextEventRecordB& record)
 template <typename Arg>
 using PassedAs = std::conditional_t<std::is_trivially_copyable_v<Arg> && sizeof(Arg) <= sizeof(void*), Arg, const Arg&>;
 
-// Dispatch() once a listener was seen in `slot`: the host's operation called
-// under Borrow(), the engine's arguments converted for it.
+// Dispatch() once a listener was seen in `slot`. Out of line, and reached by a
+// tail jump: the relay of an event without a listener then returns before it
+// saves a register. Except on 32-bit x86, which passes every argument on the
+// stack, the operation too: there the call could not be a tail jump, and would
+// copy each argument and call the operation through its member pointer; inlined,
+// the relay calls the host's operation straight from its vtable.
+#if defined(__i386__)
+#define LUMO_RELAY_DELIVERY [[gnu::always_inline]] inline
+#else
+#define LUMO_RELAY_DELIVERY [[gnu::noinline]]
+#endif
 template <typename... Args, typename... HostParams>
-[[gnu::always_inline]] inline void DeliverToListener(const internal::ListenerSlot& slot,
-                                                     void (RtcMediaEventListener::*operation)(HostParams...),
-                                                     PassedAs<Args>... args) noexcept {
+LUMO_RELAY_DELIVERY void DispatchToListener(const internal::ListenerSlot& slot,
+                                            void (RtcMediaEventListener::*operation)(HostParams...),
+                                            PassedAs<Args>... args) noexcept {
   if (!(Admits(args) && ...)) {
     return;
   }
@@ -117,16 +126,7 @@ template <typename... Args, typename... HostParams>
     // dropped, as one without a listener would be.
   }
 }
-
-// DeliverToListener() out of line, reached by a tail jump where the engine's
-// arguments arrive in registers: the relay of an event without a listener then
-// returns before it saves a register.
-template <typename... Args, typename... HostParams>
-[[gnu::noinline]] void DispatchToListener(const internal::ListenerSlot& slot,
-                                          void (RtcMediaEventListener::*operation)(HostParams...),
-                                          PassedAs<Args>... args) noexcept {
-  DeliverToListener<Args...>(slot, operation, args...);
-}
+#undef LUMO_RELAY_DELIVERY
 
 // Relays one event to the listener held in `slot`. Always inlined into its relay,
 // so that the path of an event is one function and at most one tail jump.
@@ -138,15 +138,7 @@ template <typename... HostParams, typename... Args>
   if (slot.Vacant()) {
     return;
   }
-#if defined(__i386__)
-  // 32-bit x86 passes every argument on the stack, the operation too: the call
-  // out of line could not be a tail jump, and would copy each argument and call
-  // the operation through its member pointer. Inlined, the relay calls the host's
-  // operation straight from its vtable.
-  DeliverToListener<Args...>(slot, operation, args...);
-#else
   DispatchToListener<Args...>(slot, operation, args...);
-#endif
 }
 
 }  // namespace tessaro::lumo::relay
