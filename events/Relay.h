@@ -92,18 +92,26 @@ inline EventRecordC ToHost(const OrvoRTCSdk::EngineEventRecordC& record) { retur
 inline TextEventRecordA ToHost(const OrvoRTCSdk::EngineTextEventRecordA& record) { return ToTextEventRecord(record); }
 inline TextEventRecordB ToHost(const OrvoRTCSdk::EngineTextEventRecordB& record) { return ToTextEventRecord(record); }
 
-// Dispatch() once a listener was seen in `slot`. Out of line, and reached by a
-// tail jump: the relay of an event without a listener then returns before it
-// saves a register.
 // How DispatchToListener() takes an engine argument: in a register when it fits
 // one, else by reference.
 template <typename Arg>
 using PassedAs = std::conditional_t<std::is_trivially_copyable_v<Arg> && sizeof(Arg) <= sizeof(void*), Arg, const Arg&>;
 
+// Dispatch() once a listener was seen in `slot`. Out of line, and reached by a
+// tail jump: the relay of an event without a listener then returns before it
+// saves a register. Except on 32-bit x86, which passes every argument on the
+// stack, the operation too: there the call could not be a tail jump, and would
+// copy each argument and call the operation through its member pointer; inlined,
+// the relay calls the host's operation straight from its vtable.
+#if defined(__i386__)
+#define LUMO_RELAY_DELIVERY [[gnu::always_inline]] inline
+#else
+#define LUMO_RELAY_DELIVERY [[gnu::noinline]]
+#endif
 template <typename... Args, typename... HostParams>
-[[gnu::noinline]] void DispatchToListener(const internal::ListenerSlot& slot,
-                                          void (RtcMediaEventListener::*operation)(HostParams...),
-                                          PassedAs<Args>... args) noexcept {
+LUMO_RELAY_DELIVERY void DispatchToListener(const internal::ListenerSlot& slot,
+                                            void (RtcMediaEventListener::*operation)(HostParams...),
+                                            PassedAs<Args>... args) noexcept {
   if (!(Admits(args) && ...)) {
     return;
   }
@@ -118,9 +126,10 @@ template <typename... Args, typename... HostParams>
     // dropped, as one without a listener would be.
   }
 }
+#undef LUMO_RELAY_DELIVERY
 
 // Relays one event to the listener held in `slot`. Always inlined into its relay,
-// so that the path of an event is one function and one tail jump.
+// so that the path of an event is one function and at most one tail jump.
 template <typename... HostParams, typename... Args>
 [[gnu::always_inline]] inline void Dispatch(const internal::ListenerSlot& slot,
                                             void (RtcMediaEventListener::*operation)(HostParams...),
