@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "capi/Texts.h"
-#include "events/internal/Enqueuer.h"
-#include "events/internal/SinkProvider.h"
+#include "events/queued/Enqueuer.h"
+#include "events/queued/SinkProvider.h"
 
 namespace tessaro::lumo::capi {
 namespace {

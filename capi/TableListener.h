@@ -19,7 +19,7 @@
 #include "capi/CallGate.h"
 #include "capi/lumo_media_c.h"
 #include "events/RtcMediaEventListener.h"
-#include "events/internal/EventQueue.h"
+#include "events/queued/EventQueue.h"
 #include "manager/RtcManager.h"
 
 namespace tessaro::lumo::capi {

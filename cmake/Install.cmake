@@ -56,9 +56,10 @@ if(NOT WIN32)
   set_target_properties(lumo_media PROPERTIES INSTALL_RPATH "$ORIGIN;$ORIGIN/${LUMO_TESTKIT_SUBDIR}")
 endif()
 
-# Headers a host includes, by their source-tree names. events/internal/ holds internal
-# headers: RtcManager.h needs some for a field's type only, and the header-only
-# QueuedListener.h the others for its queue.
+# Headers a host includes, by their source-tree names. events/queued/ holds the
+# header-only QueuedListener's implementation, which hosts must not use directly.
+# No header of events/internal/ is installed: RtcManager.h holds those types
+# behind a pointer (cmake/CheckInstalledHeaders.cmake fails otherwise).
 set(LUMO_PUBLIC_HEADERS
     entry/LumoMedia.h
     manager/RtcMediaManager.h
@@ -66,17 +67,11 @@ set(LUMO_PUBLIC_HEADERS
     events/RtcMediaEventListener.h
     events/RtcMediaEventListenerBase.h
     events/QueuedListener.h
-    events/internal/AsymmetricBarrier.h
-    events/internal/Enqueuer.h
-    events/internal/EventQueue.h
-    events/internal/ListenerSlot.h
-    events/internal/QueuedEvent.h
-    events/internal/SharedReaderRecords.h
-    events/internal/SinkProvider.h
-    events/internal/SinkRegistration.h
-    events/internal/ThreadReaderRecords.h
-    events/internal/ThreadRecord.h
-    events/internal/WakeSignal.h
+    events/queued/Enqueuer.h
+    events/queued/EventQueue.h
+    events/queued/QueuedEvent.h
+    events/queued/SinkProvider.h
+    events/queued/WakeSignal.h
     engine/OrvoEngine.h
     engine/OrvoEngineEventListener.h
     engine/OrvoExport.h

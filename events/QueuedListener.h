@@ -21,7 +21,7 @@
 // LIFETIME. The manager holds the QueuedListener weakly, like any listener; the
 // QueuedListener holds its target. Engine threads push to its queue, which the
 // manager holds while the QueuedListener is registered, so that an event takes
-// no owning reference of the QueuedListener (internal/SinkProvider.h). When the
+// no owning reference of the QueuedListener (queued/SinkProvider.h). When the
 // host drops the QueuedListener, it releases its target at once; the queue
 // lives on, empty and discarding, until the manager's next SetListener. The
 // host may drop it anywhere, also from inside its own target's operation
@@ -51,9 +51,9 @@
 #include <utility>
 
 #include "events/RtcMediaEventListener.h"
-#include "events/internal/Enqueuer.h"
-#include "events/internal/EventQueue.h"
-#include "events/internal/SinkProvider.h"
+#include "events/queued/Enqueuer.h"
+#include "events/queued/EventQueue.h"
+#include "events/queued/SinkProvider.h"
 
 namespace tessaro::lumo {
 

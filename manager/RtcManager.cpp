@@ -1,5 +1,6 @@
 #include "manager/RtcManager.h"
 
+#include "events/internal/ListenerState.h"
 #include "manager/EngineLibrary.h"
 
 #include <algorithm>
@@ -46,7 +47,7 @@ using HeldDeviceManager = std::unique_ptr<DeviceManager, GiveBack>;
 
 }  // namespace
 
-RtcManager::RtcManager() = default;
+RtcManager::RtcManager() : listener(std::make_unique<internal::ListenerState>()) {}
 
 RtcManager::~RtcManager() {
   // The engine outlives the manager: stop it from calling a destroyed listener.

@@ -28,11 +28,13 @@
 
 #include "engine/OrvoEngine.h"
 #include "events/RtcMediaEventListener.h"
-#include "events/internal/ListenerSlot.h"      // internal: the type of a field only
-#include "events/internal/SinkRegistration.h"  // internal: the type of a field only
 #include "manager/RtcMediaManager.h"
 
 namespace tessaro::lumo {
+
+namespace internal {
+struct ListenerState;
+}  // namespace internal
 
 class RtcManager : public RtcMediaManager, public OrvoRTCSdk::OrvoEngineEventListener {
  public:
@@ -174,9 +176,9 @@ class RtcManager : public RtcMediaManager, public OrvoRTCSdk::OrvoEngineEventLis
   bool inited = false;
   void* localView = nullptr;
   void* screenView = nullptr;
-  internal::ListenerSlot listener;
-  // SetListener's lock, and the registered QueuedListener's queue.
-  internal::SinkRegistration registration;
+  // The listener slot and SetListener's registration, defined in the library
+  // only (events/internal/ListenerState.h). Set by the constructor, never null.
+  const std::unique_ptr<internal::ListenerState> listener;
   std::map<std::string, void*> remoteViews;
   int videoProfile = 1;
   StartUp startUp;

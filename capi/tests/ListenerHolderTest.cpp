@@ -18,7 +18,7 @@
 
 #include "capi/CallGate.h"
 #include "capi/TableListener.h"
-#include "events/internal/SinkProvider.h"
+#include "events/queued/SinkProvider.h"
 #include "tests/support/Gate.h"
 #include "tests/support/ManagerFixture.h"
 

@@ -1,6 +1,6 @@
 #include "events/internal/ListenerSlot.h"
 
-#include "events/internal/SinkProvider.h"
+#include "events/queued/SinkProvider.h"
 
 namespace tessaro::lumo::internal {
 

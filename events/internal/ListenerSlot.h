@@ -101,7 +101,7 @@
 // an out-of-line call, which hands the owning reference back through memory, it
 // cost a relay more than the guard does.
 //
-// Internal: the type of a manager field only; hosts never use it.
+// Internal: held by the manager behind a pointer (ListenerState.h); never installed.
 #pragma once
 
 #include <atomic>

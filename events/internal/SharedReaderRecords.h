@@ -11,7 +11,7 @@
 // when every record is busy the pool grows by a chunk, so it ends as large as
 // the number of threads inside Lock() at once.
 //
-// Internal: part of ListenerSlot, which RtcManager.h names as a field's type.
+// Internal: part of ListenerSlot; never installed.
 #pragma once
 
 #include <atomic>

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "events/internal/SinkProvider.h"
+#include "events/queued/SinkProvider.h"
 
 namespace tessaro::lumo::internal {
 namespace {

@@ -10,7 +10,7 @@
 // Outside it, the call waits for a delivery of the replaced queue that runs on
 // another thread (never on its own), as QueuedListener::SetTarget does.
 //
-// Internal: the type of a manager field only; hosts never use it.
+// Internal: held by the manager behind a pointer (ListenerState.h); never installed.
 #pragma once
 
 #include <memory>

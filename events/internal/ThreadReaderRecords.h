@@ -36,7 +36,7 @@
 // addresses differ across live slots, so a mark made for one slot never hides a
 // node of another, at worst delays its reclaiming.
 //
-// Internal: part of ListenerSlot, which RtcManager.h names as a field's type.
+// Internal: part of ListenerSlot; never installed.
 #pragma once
 
 #if defined(__linux__) || defined(_WIN32)

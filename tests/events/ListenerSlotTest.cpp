@@ -19,7 +19,7 @@
 
 #include "events/internal/AsymmetricBarrier.h"
 #include "events/internal/ListenerSlot.h"
-#include "events/internal/SinkProvider.h"
+#include "events/queued/SinkProvider.h"
 #include "tests/support/AllocationFailure.h"
 #include "tests/support/RecordingListener.h"
 

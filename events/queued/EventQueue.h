@@ -42,8 +42,8 @@
 #include <vector>
 
 #include "events/RtcMediaEventListener.h"
-#include "events/internal/QueuedEvent.h"
-#include "events/internal/WakeSignal.h"
+#include "events/queued/QueuedEvent.h"
+#include "events/queued/WakeSignal.h"
 
 namespace tessaro::lumo::internal {
 

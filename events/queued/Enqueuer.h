@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "events/RtcMediaEventListener.h"
-#include "events/internal/EventQueue.h"
+#include "events/queued/EventQueue.h"
 
 namespace tessaro::lumo::internal {
 
