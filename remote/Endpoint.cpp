@@ -57,6 +57,9 @@ int SpinningWaitersAllowed() {
 constexpr std::size_t kPendingBytes = std::size_t{256} << 10;
 
 constexpr int kSpins = 4000;
+
+// The most ended conversations kept for reuse; beyond, they are freed.
+constexpr std::size_t kSpareConversations = 64;
 std::atomic<int> g_spinning{0};
 
 void Relax() {
@@ -131,6 +134,47 @@ void Endpoint::Window::Give(std::int64_t count) {
 void Endpoint::Window::Wake() {
   { const std::lock_guard<std::mutex> lock(mutex_); }
   credited_.notify_all();
+}
+
+void Endpoint::Mailbox::Clear() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  messages_.clear();
+  count_.store(0, std::memory_order_release);
+}
+
+void Endpoint::Window::Refill() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  credits_ = kEventWindow;
+}
+
+void Endpoint::ReturnToSpares::operator()(Conversation* conversation) const {
+  std::unique_ptr<Conversation> ended(conversation);
+  const std::lock_guard<std::mutex> lock(endpoint->spares_mutex_);
+  if (endpoint->spare_conversations_.size() < kSpareConversations) {
+    endpoint->spare_conversations_.push_back(std::move(ended));
+  }
+}
+
+Endpoint::PooledConversation Endpoint::TakeConversation(std::uint64_t id) {
+  std::unique_ptr<Conversation> conversation;
+  {
+    const std::lock_guard<std::mutex> lock(spares_mutex_);
+    if (!spare_conversations_.empty()) {
+      conversation = std::move(spare_conversations_.back());
+      spare_conversations_.pop_back();
+    }
+  }
+  if (!conversation) {
+    return PooledConversation(new Conversation(id, this), ReturnToSpares{this});
+  }
+  conversation->id = id;
+  conversation->mailbox.Clear();
+  conversation->window.Refill();
+  conversation->stream_mark = 0;
+  conversation->pending.clear();
+  conversation->pending.shrink_to_fit();
+  conversation->pending_events = 0;
+  return PooledConversation(conversation.release(), ReturnToSpares{this});
 }
 
 Endpoint::Endpoint(std::unique_ptr<Channel> channel, Side side, Handler serve, LostHandler lost,
@@ -281,11 +325,11 @@ bool Endpoint::Dispatch(Message& message, bool& served) {
   if (side_ != Side::kBroker || message.kind != Kind::kCall || !OpenedByPeer(message.conversation)) {
     return false;
   }
-  Conversation opened(message.conversation, this);
-  Bind(opened);
+  const PooledConversation opened = TakeConversation(message.conversation);
+  Bind(*opened);
   HandOnReading();
-  Serve(opened, message);
-  Unbind(opened);
+  Serve(*opened, message);
+  Unbind(*opened);
   served = true;
   return true;
 }
@@ -358,10 +402,10 @@ void Endpoint::Serve(Conversation& conversation, Message& request) {
 
 std::optional<Message> Endpoint::Request(Message request, std::int32_t& failure, bool afterStream) {
   auto* current = static_cast<Conversation*>(t_conversation);
-  std::optional<Conversation> own;
+  PooledConversation own;
   if (current == nullptr || current->owner != this) {
-    own.emplace(NewConversationId(), this);
-    current = &*own;
+    own = TakeConversation(NewConversationId());
+    current = own.get();
     Bind(*current);
   }
   void* const outer = std::exchange(t_conversation, current);

@@ -52,6 +52,7 @@
 #include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "remote/Channel.h"
 #include "remote/Message.h"
@@ -111,6 +112,8 @@ class Endpoint : public std::enable_shared_from_this<Endpoint> {
     std::optional<Message> Pop(const std::atomic<std::int32_t>& lost, std::chrono::milliseconds deadline,
                                bool spin = true);
     void Wake();
+    // Empties it for a conversation that reuses it.
+    void Clear();
 
    private:
     std::mutex mutex_;
@@ -127,6 +130,8 @@ class Endpoint : public std::enable_shared_from_this<Endpoint> {
     // Returns `count` credits (never above kEventWindow in all).
     void Give(std::int64_t count);
     void Wake();
+    // A whole window again, for a conversation that reuses it.
+    void Refill();
 
    private:
     std::mutex mutex_;
@@ -145,6 +150,17 @@ class Endpoint : public std::enable_shared_from_this<Endpoint> {
     std::vector<std::uint8_t> pending;
     std::int64_t pending_events = 0;
   };
+
+  // Conversations are kept for reuse rather than made per call: each holds
+  // mutexes and condition variables, and on some platforms making and ending
+  // those takes a process-wide lock (mingw's winpthreads spins on one), which
+  // every thread's every call would contend for.
+  struct ReturnToSpares {
+    Endpoint* endpoint;
+    void operator()(Conversation* conversation) const;
+  };
+  using PooledConversation = std::unique_ptr<Conversation, ReturnToSpares>;
+  PooledConversation TakeConversation(std::uint64_t id);
 
   void RunPoolThread();
   // Reads until it hands reading on (then serves the request that made it) or
@@ -188,6 +204,8 @@ class Endpoint : public std::enable_shared_from_this<Endpoint> {
 
   std::mutex conversations_mutex_;
   std::unordered_map<std::uint64_t, Conversation*> conversations_;
+  std::mutex spares_mutex_;
+  std::vector<std::unique_ptr<Conversation>> spare_conversations_;
 
   Mailbox stream_;          // the client's stream Events, in arrival order
   Window stream_window_;    // the broker's credits for the stream
