@@ -22,8 +22,13 @@ using tessaro::lumo::remote::Operation;
 using tessaro::lumo::remote::TextArgument;
 using tessaro::lumo::remote::client::Session;
 
-namespace tessaro::lumo::remote::client {
 namespace {
+
+using tessaro::lumo::capi::Guarded;
+using tessaro::lumo::capi::HandleOf;
+using tessaro::lumo::capi::WithBuffer;
+using tessaro::lumo::capi::WithHandle;
+using tessaro::lumo::capi::WithListOut;
 
 // The handle is the session, as Session::Open made it. The calls forwarded to
 // the broker run only while it serves: a lost session answers how it was lost.
@@ -41,18 +46,6 @@ struct AnySession {
   using Target = Session;
   static lumo_status Admit(Session& /*session*/) noexcept { return LUMO_OK; }
 };
-
-}  // namespace
-}  // namespace tessaro::lumo::remote::client
-
-namespace {
-
-using tessaro::lumo::capi::HandleOf;
-using tessaro::lumo::capi::WithBuffer;
-using tessaro::lumo::capi::WithHandle;
-using tessaro::lumo::capi::WithListOut;
-using tessaro::lumo::remote::client::AnySession;
-using tessaro::lumo::remote::client::ServingSession;
 
 std::int64_t PointerValue(const void* pointer) {
   return static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(pointer));
@@ -161,16 +154,14 @@ lumo_status lumo_open_instance(lumo_media** media) {
     return tessaro::lumo::capi::NullOut("media", "lumo_media*");
   }
   *media = nullptr;
-  try {
+  return Guarded([&] {
     Session* session = nullptr;
     const lumo_status status = Session::Open(session);
     if (status == LUMO_OK) {
       *media = HandleOf<ServingSession>(session);
     }
     return status;
-  } catch (...) {
-    return tessaro::lumo::capi::CurrentExceptionFailure();
-  }
+  });
 }
 
 lumo_media* lumo_create_instance(void) {
