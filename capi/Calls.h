@@ -1,24 +1,27 @@
-// The shapes of the exported functions: check the handle and the arguments, run
-// the manager's operation, turn its answer (or an exception) into the C result.
+// The shapes of the exported functions in process: check the handle and the
+// arguments, run the manager's operation, turn its answer (or an exception) into
+// the C result.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "capi/Boundary.h"
-#include "capi/Lists.h"
-#include "capi/Texts.h"
+#include "manager/RtcManager.h"
 
 namespace tessaro::lumo::capi {
 
-// `operation(manager)` returns a lumo_status; a NULL handle runs nothing.
+// In process the handle is the manager itself, as CreateInstance returned it,
+// and every call may run on it.
+struct InProcess {
+  using Target = RtcManager;
+  static lumo_status Admit(RtcManager& /*manager*/) noexcept { return LUMO_OK; }
+};
+
+// WithHandle on the manager: `operation(manager)` returns a lumo_status.
 template <typename Operation>
 lumo_status WithManager(lumo_media* media, Operation&& operation) noexcept {
-  if (media == nullptr) {
-    return NullHandle();
-  }
-  return Guarded([&] { return operation(*ManagerOf(media)); });
+  return WithHandle<InProcess>(media, operation);
 }
 
 // Like WithManager, with the host's text read first: `operation(manager, text)`.
@@ -31,26 +34,18 @@ lumo_status WithText(lumo_media* media, const char* data, std::int32_t length, O
   });
 }
 
-// A text getter into the host's buffer; the buffer is checked before the engine
-// is asked.
-inline std::int32_t TextOf(lumo_media* media, char* buffer, std::int32_t capacity,
-                           std::string (RtcManager::*getter)()) noexcept {
-  const lumo_status status = CheckBuffer(buffer, capacity);
-  if (status != LUMO_OK) {
-    return status;
-  }
-  return WithManager(media, [&](RtcManager& manager) { return WriteText((manager.*getter)(), buffer, capacity); });
+// The manager's text `getter` into the host's buffer.
+inline std::int32_t ManagerText(lumo_media* media, char* buffer, std::int32_t capacity,
+                                std::string (RtcManager::*getter)()) noexcept {
+  return WithBuffer<InProcess>(media, buffer, capacity,
+                               [&](RtcManager& manager) { return WriteText((manager.*getter)(), buffer, capacity); });
 }
 
-// A list getter: *list receives the new list, or NULL on an error.
+// The list `operation(manager)` returns, as a new list into *list.
 template <typename Operation>
-lumo_status ListOf(lumo_media* media, lumo_list** list, Operation&& operation) noexcept {
-  if (list == nullptr) {
-    return NullOut("list", "lumo_list*");
-  }
-  *list = nullptr;
-  return WithManager(media, [&](RtcManager& manager) {
-    *list = MakeList(operation(manager));
+lumo_status ManagerList(lumo_media* media, lumo_list** list, Operation&& operation) noexcept {
+  return WithListOut<InProcess>(media, list, [&](RtcManager& manager, lumo_list*& out) {
+    out = MakeList(operation(manager));
     return LUMO_OK;
   });
 }

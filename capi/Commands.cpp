@@ -8,11 +8,11 @@
 using tessaro::lumo::JoinInfo;
 using tessaro::lumo::RtcManager;
 using tessaro::lumo::ShareRegion;
-using tessaro::lumo::capi::Answer;
-using tessaro::lumo::capi::ListOf;
+using tessaro::lumo::capi::ManagerList;
+using tessaro::lumo::capi::ManagerText;
 using tessaro::lumo::capi::ReadJoinInfo;
 using tessaro::lumo::capi::ReadShareRegion;
-using tessaro::lumo::capi::TextOf;
+using tessaro::lumo::capi::StoreResult;
 using tessaro::lumo::capi::WithManager;
 using tessaro::lumo::capi::WithText;
 
@@ -24,7 +24,7 @@ lumo_status Share(lumo_media* media, int32_t sourceId, const lumo_share_region* 
   return WithManager(media, [&](RtcManager& manager) {
     ShareRegion read;
     const lumo_status status = ReadShareRegion(region, read);
-    return status == LUMO_OK ? Answer((manager.*share)(sourceId, read), result) : status;
+    return status == LUMO_OK ? StoreResult((manager.*share)(sourceId, read), result) : status;
   });
 }
 
@@ -32,15 +32,16 @@ lumo_status Share(lumo_media* media, int32_t sourceId, const lumo_share_region* 
 lumo_status Select(lumo_media* media, const char* device, int32_t length, int32_t* result,
                    int (RtcManager::*select)(const std::string&)) {
   return WithText(media, device, length, [&](RtcManager& manager, const std::string& text) {
-    return Answer((manager.*select)(text), result);
+    return StoreResult((manager.*select)(text), result);
   });
 }
 
 // A user's remote view operation with an int answer.
 lumo_status ForUser(lumo_media* media, const char* user, int32_t length, int32_t* result,
                     int (RtcManager::*operation)(const std::string&)) {
-  return WithText(media, user, length,
-                  [&](RtcManager& manager, const std::string& id) { return Answer((manager.*operation)(id), result); });
+  return WithText(media, user, length, [&](RtcManager& manager, const std::string& id) {
+    return StoreResult((manager.*operation)(id), result);
+  });
 }
 
 }  // namespace
@@ -56,11 +57,11 @@ lumo_status lumo_set_video_profile(lumo_media* media, int32_t profile) {
 }
 
 lumo_status lumo_start_preview(lumo_media* media, int32_t* result) {
-  return WithManager(media, [&](RtcManager& manager) { return Answer(manager.StartPreview(), result); });
+  return WithManager(media, [&](RtcManager& manager) { return StoreResult(manager.StartPreview(), result); });
 }
 
 lumo_status lumo_stop_preview(lumo_media* media, int32_t* result) {
-  return WithManager(media, [&](RtcManager& manager) { return Answer(manager.StopPreview(), result); });
+  return WithManager(media, [&](RtcManager& manager) { return StoreResult(manager.StopPreview(), result); });
 }
 
 lumo_status lumo_join_channel(lumo_media* media, const lumo_join_info* info) {
@@ -75,7 +76,7 @@ lumo_status lumo_join_channel(lumo_media* media, const lumo_join_info* info) {
 }
 
 lumo_status lumo_leave_channel(lumo_media* media, int32_t* result) {
-  return WithManager(media, [&](RtcManager& manager) { return Answer(manager.LeaveChannel(), result); });
+  return WithManager(media, [&](RtcManager& manager) { return StoreResult(manager.LeaveChannel(), result); });
 }
 
 lumo_status lumo_show_remote_video(lumo_media* media, const char* user_id, int32_t user_id_length, int32_t* result) {
@@ -98,11 +99,11 @@ lumo_status lumo_hide_remote_screen(lumo_media* media, const char* user_id, int3
 }
 
 lumo_status lumo_get_recording_devices(lumo_media* media, lumo_list** list) {
-  return ListOf(media, list, [](RtcManager& manager) { return manager.GetRecordingDevices(); });
+  return ManagerList(media, list, [](RtcManager& manager) { return manager.GetRecordingDevices(); });
 }
 
 int32_t lumo_get_current_recording_device(lumo_media* media, char* buffer, int32_t capacity) {
-  return TextOf(media, buffer, capacity, &RtcManager::GetCurrentRecordingDevice);
+  return ManagerText(media, buffer, capacity, &RtcManager::GetCurrentRecordingDevice);
 }
 
 lumo_status lumo_set_current_recording_device(lumo_media* media, const char* device, int32_t device_length,
@@ -118,15 +119,15 @@ lumo_status lumo_set_recording_level(lumo_media* media, int32_t level) {
 }
 
 lumo_status lumo_get_recording_level(lumo_media* media, int32_t* result) {
-  return WithManager(media, [&](RtcManager& manager) { return Answer(manager.GetRecordingLevel(), result); });
+  return WithManager(media, [&](RtcManager& manager) { return StoreResult(manager.GetRecordingLevel(), result); });
 }
 
 lumo_status lumo_get_playout_devices(lumo_media* media, lumo_list** list) {
-  return ListOf(media, list, [](RtcManager& manager) { return manager.GetPlayoutDevices(); });
+  return ManagerList(media, list, [](RtcManager& manager) { return manager.GetPlayoutDevices(); });
 }
 
 int32_t lumo_get_current_playout_device(lumo_media* media, char* buffer, int32_t capacity) {
-  return TextOf(media, buffer, capacity, &RtcManager::GetCurrentPlayoutDevice);
+  return ManagerText(media, buffer, capacity, &RtcManager::GetCurrentPlayoutDevice);
 }
 
 lumo_status lumo_set_current_playout_device(lumo_media* media, const char* device, int32_t device_length,
@@ -142,15 +143,15 @@ lumo_status lumo_set_playout_level(lumo_media* media, int32_t level) {
 }
 
 lumo_status lumo_get_playout_level(lumo_media* media, int32_t* result) {
-  return WithManager(media, [&](RtcManager& manager) { return Answer(manager.GetPlayoutLevel(), result); });
+  return WithManager(media, [&](RtcManager& manager) { return StoreResult(manager.GetPlayoutLevel(), result); });
 }
 
 lumo_status lumo_get_camera_devices(lumo_media* media, lumo_list** list) {
-  return ListOf(media, list, [](RtcManager& manager) { return manager.GetCameraDevices(); });
+  return ManagerList(media, list, [](RtcManager& manager) { return manager.GetCameraDevices(); });
 }
 
 int32_t lumo_get_current_camera(lumo_media* media, char* buffer, int32_t capacity) {
-  return TextOf(media, buffer, capacity, &RtcManager::GetCurrentCamera);
+  return ManagerText(media, buffer, capacity, &RtcManager::GetCurrentCamera);
 }
 
 lumo_status lumo_set_current_camera(lumo_media* media, const char* device, int32_t device_length, int32_t* result) {
@@ -158,19 +159,22 @@ lumo_status lumo_set_current_camera(lumo_media* media, const char* device, int32
 }
 
 lumo_status lumo_forward_engine_command_a(lumo_media* media, int32_t a, int32_t b, int32_t* result) {
-  return WithManager(media, [&](RtcManager& manager) { return Answer(manager.ForwardEngineCommandA(a, b), result); });
+  return WithManager(media,
+                     [&](RtcManager& manager) { return StoreResult(manager.ForwardEngineCommandA(a, b), result); });
 }
 
 lumo_status lumo_forward_engine_command_b(lumo_media* media, int32_t a, int32_t b, int32_t* result) {
-  return WithManager(media, [&](RtcManager& manager) { return Answer(manager.ForwardEngineCommandB(a, b), result); });
+  return WithManager(media,
+                     [&](RtcManager& manager) { return StoreResult(manager.ForwardEngineCommandB(a, b), result); });
 }
 
 lumo_status lumo_forward_engine_command_c(lumo_media* media, int32_t value, int32_t* result) {
-  return WithManager(media, [&](RtcManager& manager) { return Answer(manager.ForwardEngineCommandC(value), result); });
+  return WithManager(media,
+                     [&](RtcManager& manager) { return StoreResult(manager.ForwardEngineCommandC(value), result); });
 }
 
 lumo_status lumo_get_screen_share_sources(lumo_media* media, int32_t source_type, lumo_list** list) {
-  return ListOf(media, list, [&](RtcManager& manager) { return manager.GetScreenShareSources(source_type); });
+  return ManagerList(media, list, [&](RtcManager& manager) { return manager.GetScreenShareSources(source_type); });
 }
 
 lumo_status lumo_share_screen_source_a(lumo_media* media, int32_t source_id, const lumo_share_region* region,
@@ -184,16 +188,17 @@ lumo_status lumo_share_screen_source_b(lumo_media* media, int32_t source_id, con
 }
 
 lumo_status lumo_forward_engine_command_d(lumo_media* media, int32_t* result) {
-  return WithManager(media, [&](RtcManager& manager) { return Answer(manager.ForwardEngineCommandD(), result); });
+  return WithManager(media, [&](RtcManager& manager) { return StoreResult(manager.ForwardEngineCommandD(), result); });
 }
 
 lumo_status lumo_forward_engine_command_e(lumo_media* media, int32_t value, int32_t* result) {
-  return WithManager(media, [&](RtcManager& manager) { return Answer(manager.ForwardEngineCommandE(value), result); });
+  return WithManager(media,
+                     [&](RtcManager& manager) { return StoreResult(manager.ForwardEngineCommandE(value), result); });
 }
 
 lumo_status lumo_forward_engine_command_f(lumo_media* media, int32_t a, int32_t b, int32_t c, int32_t* result) {
   return WithManager(media,
-                     [&](RtcManager& manager) { return Answer(manager.ForwardEngineCommandF(a, b, c), result); });
+                     [&](RtcManager& manager) { return StoreResult(manager.ForwardEngineCommandF(a, b, c), result); });
 }
 
 }  // extern "C"

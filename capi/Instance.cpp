@@ -14,8 +14,9 @@ using tessaro::lumo::RtcManager;
 using tessaro::lumo::RtcMediaEventListener;
 using tessaro::lumo::capi::FreeList;
 using tessaro::lumo::capi::HandleOf;
-using tessaro::lumo::capi::ManagerOf;
+using tessaro::lumo::capi::InProcess;
 using tessaro::lumo::capi::SetTable;
+using tessaro::lumo::capi::TargetOf;
 using tessaro::lumo::capi::TheListenerHolder;
 using tessaro::lumo::capi::WithManager;
 using tessaro::lumo::capi::WithText;
@@ -60,7 +61,7 @@ uint32_t lumo_version(void) {
 
 lumo_media* lumo_create_instance(void) {
   try {
-    return HandleOf(CreateInstance());
+    return HandleOf<InProcess>(CreateInstance());
   } catch (...) {
     return nullptr;
   }
@@ -77,7 +78,7 @@ lumo_status lumo_open_instance(lumo_media** media) {
 
 void lumo_release_instance(lumo_media* media) {
   // ReleaseInstance only clears a flag: it cannot throw.
-  ReleaseInstance(ManagerOf(media));
+  ReleaseInstance(TargetOf<InProcess>(media));
 }
 
 lumo_status lumo_init(lumo_media* media, const char* log_dir, int32_t log_dir_length, int32_t log_level) {

@@ -9,24 +9,17 @@
 namespace tessaro::lumo::capi {
 
 lumo_status ReadText(const char* data, std::int32_t length, std::string& text) {
+  const std::optional<std::string_view> bytes = HostText(data, length);
+  if (bytes) {
+    text.assign(*bytes);
+    return LUMO_OK;
+  }
   if (length < -1) {
     return Fail(LUMO_ERROR_LENGTH, {"a text's length is ", length,
                                     "; pass its length in bytes, or -1 for a text that ends at its first NUL"});
   }
-  if (data == nullptr) {
-    if (length != 0) {
-      return Fail(LUMO_ERROR_NULL_ARGUMENT,
-                  {"a text is NULL with length ", length, "; pass the text, or NULL with length 0 for the empty text"});
-    }
-    text.clear();
-    return LUMO_OK;
-  }
-  if (length == -1) {
-    text.assign(data);
-  } else {
-    text.assign(data, static_cast<std::size_t>(length));
-  }
-  return LUMO_OK;
+  return Fail(LUMO_ERROR_NULL_ARGUMENT,
+              {"a text is NULL with length ", length, "; pass the text, or NULL with length 0 for the empty text"});
 }
 
 lumo_status ReadText(const lumo_text& in, std::string& text) { return ReadText(in.data, in.length, text); }

@@ -3,16 +3,33 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "capi/lumo_media_c.h"
 
 namespace tessaro::lumo::capi {
 
-// Copies a host text (length -1: up to its first NUL; NULL with length 0: empty)
-// into `text`. LUMO_ERROR_LENGTH below -1, LUMO_ERROR_NULL_ARGUMENT for NULL with
-// another length.
+// The bytes of a host text as (data, length) gives it: length -1 runs up to the
+// first NUL, NULL with length 0 is the empty text. Nothing for a length below -1
+// or NULL with another length, whose bytes are never read. Inline: the broker's
+// client reads every text argument with it.
+inline std::optional<std::string_view> HostText(const char* data, std::int32_t length) {
+  if (length < -1 || (data == nullptr && length != 0)) {
+    return std::nullopt;
+  }
+  if (data == nullptr) {
+    return std::string_view();
+  }
+  return length == -1 ? std::string_view(data, std::strlen(data))
+                      : std::string_view(data, static_cast<std::size_t>(length));
+}
+
+// Copies a host text (HostText's rules) into `text`. LUMO_ERROR_LENGTH below -1,
+// LUMO_ERROR_NULL_ARGUMENT for NULL with another length.
 lumo_status ReadText(const char* data, std::int32_t length, std::string& text);
 lumo_status ReadText(const lumo_text& in, std::string& text);
 

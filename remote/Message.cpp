@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "capi/Texts.h"
 #include "remote/Frame_generated.h"
 
 namespace tessaro::lumo::remote {
@@ -75,11 +76,7 @@ TextArgument TextArgument::FromCaller(const char* data, std::int32_t length) {
   TextArgument argument;
   argument.length = length;
   argument.present = data != nullptr;
-  if (data != nullptr && length == -1) {
-    argument.bytes.assign(data);
-  } else if (data != nullptr && length > 0) {
-    argument.bytes.assign(data, static_cast<std::size_t>(length));
-  }
+  argument.bytes = capi::HostText(data, length).value_or(std::string_view());
   return argument;
 }
 

@@ -24,8 +24,8 @@ struct TextArgument {
 
   // A text the library made: present, its length its own.
   static TextArgument Of(std::string text);
-  // The caller's (data, length), read as the C interface reads it: nothing is
-  // read for a NULL pointer or a length below -1.
+  // The caller's (data, length), read by the C interface's rule (capi::HostText):
+  // nothing is read for a NULL pointer or a length below -1.
   static TextArgument FromCaller(const char* data, std::int32_t length);
   // The pointer to hand on: NULL when absent, else NUL-terminated bytes.
   const char* Data() const { return present ? bytes.c_str() : nullptr; }

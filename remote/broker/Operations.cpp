@@ -41,7 +41,7 @@ Message Answer(std::int32_t status, std::vector<std::int64_t> ints = {}) {
 }
 
 // A failure of the broker's own, with its detail.
-Message Explained(std::int32_t status, const char* detail) {
+Message BrokerFailure(std::int32_t status, const char* detail) {
   Message answer = Answer(status);
   answer.detail = detail;
   return answer;
@@ -308,7 +308,7 @@ Message Run(const Message& c) {
       if (g_media == nullptr) {
         g_media = lumo_create_instance();
       }
-      return g_media != nullptr ? Answer(LUMO_OK) : Explained(LUMO_ERROR_NO_MEMORY, kNoManager);
+      return g_media != nullptr ? Answer(LUMO_OK) : BrokerFailure(LUMO_ERROR_NO_MEMORY, kNoManager);
     case Operation::kReleaseInstance:
       return Done([] { lumo_release_instance(g_media); });
     case Operation::kInit:
@@ -429,9 +429,10 @@ std::vector<std::int64_t> Values(const std::int32_t (&values)[N]) {
   return std::vector<std::int64_t>(values, values + N);
 }
 
-// An event that cannot be built (memory) is dropped, as in process.
+// Runs `streaming` and swallows any exception: an event that cannot be built
+// (memory) is dropped, as in process.
 template <typename Streaming>
-void Guarded(Streaming&& streaming) noexcept {
+void NoThrow(Streaming&& streaming) noexcept {
   try {
     streaming();
   } catch (...) {
@@ -446,13 +447,13 @@ lumo_event_table EventTable() {
   lumo_event_table t{};
   t.size = sizeof t;
   t.on_join_channel_result = [](void*, I r, S c, I cl, I e) {
-    Guarded([&] { Stream(E::kJoinChannelResult, {r, e}, {T(c, cl)}); });
+    NoThrow([&] { Stream(E::kJoinChannelResult, {r, e}, {T(c, cl)}); });
   };
   t.on_text_two_values_event_a = [](void*, S s, I l, I a, I b) {
-    Guarded([&] { Stream(E::kTextTwoValuesA, {a, b}, {T(s, l)}); });
+    NoThrow([&] { Stream(E::kTextTwoValuesA, {a, b}, {T(s, l)}); });
   };
   t.on_entry_list_event = [](void*, const lumo_event_entry* entries, I count, I a) {
-    Guarded([&] {
+    NoThrow([&] {
       std::vector<std::int64_t> ints{a};
       std::vector<TextArgument> texts;
       for (I i = 0; i < count; ++i) {
@@ -463,46 +464,46 @@ lumo_event_table EventTable() {
     });
   };
   t.on_text_two_values_event_b = [](void*, S s, I l, I a, I b) {
-    Guarded([&] { Stream(E::kTextTwoValuesB, {a, b}, {T(s, l)}); });
+    NoThrow([&] { Stream(E::kTextTwoValuesB, {a, b}, {T(s, l)}); });
   };
-  t.on_value_text_event_a = [](void*, I a, S s, I l) { Guarded([&] { Stream(E::kValueTextA, {a}, {T(s, l)}); }); };
-  t.on_value_text_event_b = [](void*, I a, S s, I l) { Guarded([&] { Stream(E::kValueTextB, {a}, {T(s, l)}); }); };
-  t.on_signal_event_a = [](void*) { Guarded([&] { Stream(E::kSignalA, {}); }); };
-  t.on_signal_event_b = [](void*) { Guarded([&] { Stream(E::kSignalB, {}); }); };
+  t.on_value_text_event_a = [](void*, I a, S s, I l) { NoThrow([&] { Stream(E::kValueTextA, {a}, {T(s, l)}); }); };
+  t.on_value_text_event_b = [](void*, I a, S s, I l) { NoThrow([&] { Stream(E::kValueTextB, {a}, {T(s, l)}); }); };
+  t.on_signal_event_a = [](void*) { NoThrow([&] { Stream(E::kSignalA, {}); }); };
+  t.on_signal_event_b = [](void*) { NoThrow([&] { Stream(E::kSignalB, {}); }); };
   t.on_text_four_values_event = [](void*, S s, I l, I a, I b, I c, I d) {
-    Guarded([&] { Stream(E::kTextFourValues, {a, b, c, d}, {T(s, l)}); });
+    NoThrow([&] { Stream(E::kTextFourValues, {a, b, c, d}, {T(s, l)}); });
   };
-  t.on_three_values_event = [](void*, I a, I b, I c) { Guarded([&] { Stream(E::kThreeValues, {a, b, c}); }); };
-  t.on_signal_event_c = [](void*) { Guarded([&] { Stream(E::kSignalC, {}); }); };
-  t.on_signal_event_d = [](void*) { Guarded([&] { Stream(E::kSignalD, {}); }); };
-  t.on_signal_event_e = [](void*) { Guarded([&] { Stream(E::kSignalE, {}); }); };
-  t.on_two_values_event = [](void*, I a, I b) { Guarded([&] { Stream(E::kTwoValues, {a, b}); }); };
+  t.on_three_values_event = [](void*, I a, I b, I c) { NoThrow([&] { Stream(E::kThreeValues, {a, b, c}); }); };
+  t.on_signal_event_c = [](void*) { NoThrow([&] { Stream(E::kSignalC, {}); }); };
+  t.on_signal_event_d = [](void*) { NoThrow([&] { Stream(E::kSignalD, {}); }); };
+  t.on_signal_event_e = [](void*) { NoThrow([&] { Stream(E::kSignalE, {}); }); };
+  t.on_two_values_event = [](void*, I a, I b) { NoThrow([&] { Stream(E::kTwoValues, {a, b}); }); };
   t.on_text_two_values_event_c = [](void*, S s, I l, I a, I b) {
-    Guarded([&] { Stream(E::kTextTwoValuesC, {a, b}, {T(s, l)}); });
+    NoThrow([&] { Stream(E::kTextTwoValuesC, {a, b}, {T(s, l)}); });
   };
-  t.on_text_value_event_a = [](void*, S s, I l, I a) { Guarded([&] { Stream(E::kTextValueA, {a}, {T(s, l)}); }); };
-  t.on_text_value_event_b = [](void*, S s, I l, I a) { Guarded([&] { Stream(E::kTextValueB, {a}, {T(s, l)}); }); };
-  t.on_value_event = [](void*, I a) { Guarded([&] { Stream(E::kValue, {a}); }); };
+  t.on_text_value_event_a = [](void*, S s, I l, I a) { NoThrow([&] { Stream(E::kTextValueA, {a}, {T(s, l)}); }); };
+  t.on_text_value_event_b = [](void*, S s, I l, I a) { NoThrow([&] { Stream(E::kTextValueB, {a}, {T(s, l)}); }); };
+  t.on_value_event = [](void*, I a) { NoThrow([&] { Stream(E::kValue, {a}); }); };
   t.on_record_event_a = [](void*, const lumo_event_record_a* r) {
-    Guarded([&] { Stream(E::kRecordA, Values(r->values)); });
+    NoThrow([&] { Stream(E::kRecordA, Values(r->values)); });
   };
   t.on_record_event_b = [](void*, const lumo_event_record_b* r) {
-    Guarded([&] { Stream(E::kRecordB, Values(r->values)); });
+    NoThrow([&] { Stream(E::kRecordB, Values(r->values)); });
   };
   t.on_record_event_c = [](void*, const lumo_event_record_c* r) {
-    Guarded([&] { Stream(E::kRecordC, Values(r->values)); });
+    NoThrow([&] { Stream(E::kRecordC, Values(r->values)); });
   };
   t.on_text_record_event_a = [](void*, const lumo_text_event_record_a* r) {
-    Guarded([&] { Stream(E::kTextRecordA, Values(r->values), {T(r->text, r->text_length)}); });
+    NoThrow([&] { Stream(E::kTextRecordA, Values(r->values), {T(r->text, r->text_length)}); });
   };
   t.on_text_record_event_b = [](void*, const lumo_text_event_record_b* r) {
-    Guarded([&] { Stream(E::kTextRecordB, Values(r->values), {T(r->text, r->text_length)}); });
+    NoThrow([&] { Stream(E::kTextRecordB, Values(r->values), {T(r->text, r->text_length)}); });
   };
-  t.on_user_value_event_a = [](void*, S u, I l, I a) { Guarded([&] { Stream(E::kUserValueA, {a}, {T(u, l)}); }); };
-  t.on_user_value_event_b = [](void*, S u, I l, I a) { Guarded([&] { Stream(E::kUserValueB, {a}, {T(u, l)}); }); };
-  t.on_text_event = [](void*, S s, I l) { Guarded([&] { Stream(E::kText, {}, {T(s, l)}); }); };
+  t.on_user_value_event_a = [](void*, S u, I l, I a) { NoThrow([&] { Stream(E::kUserValueA, {a}, {T(u, l)}); }); };
+  t.on_user_value_event_b = [](void*, S u, I l, I a) { NoThrow([&] { Stream(E::kUserValueB, {a}, {T(u, l)}); }); };
+  t.on_text_event = [](void*, S s, I l) { NoThrow([&] { Stream(E::kText, {}, {T(s, l)}); }); };
   t.on_screen_share_publish_state_changed = [](void*, I o, I n, S c, I l) {
-    Guarded([&] { Stream(E::kScreenSharePublishStateChanged, {o, n}, {T(c, l)}); });
+    NoThrow([&] { Stream(E::kScreenSharePublishStateChanged, {o, n}, {T(c, l)}); });
   };
   return t;
 }
@@ -511,7 +512,7 @@ lumo_event_table EventTable() {
 // thread (a success carries none, so an earlier failure's never travels); the
 // broker's own failures carry theirs. A detail that would take the answer past
 // the channel's limit is left out: it never costs the answer.
-void Explain(Message& answer, std::uint16_t code) {
+void AttachDetail(Message& answer, std::uint16_t code) {
   // The C interface's operations come first in the table, the test kit's after.
   const bool libraryCall = code < static_cast<std::uint16_t>(Operation::kSimReset);
   if (answer.status >= 0) {
@@ -534,7 +535,7 @@ Message RunOperation(Message& call) noexcept {
       static const lumo_event_table table = EventTable();
       lumo_set_listener(g_media, &table, nullptr);
     }
-    Explain(answer, call.code);
+    AttachDetail(answer, call.code);
     return answer;
   } catch (const std::bad_alloc&) {
     Message failed = FailedAnswer(call.code, LUMO_ERROR_NO_MEMORY);

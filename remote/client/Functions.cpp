@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "capi/Boundary.h"
 #include "capi/ErrorDetail.h"
 #include "capi/ListenerCalls.h"
 #include "capi/Lists.h"
@@ -23,35 +24,37 @@ using tessaro::lumo::remote::client::Session;
 
 namespace {
 
-Session* SessionOf(lumo_media* media) { return reinterpret_cast<Session*>(media); }
-lumo_media* HandleOf(Session* session) { return reinterpret_cast<lumo_media*>(session); }
+using tessaro::lumo::capi::Guarded;
+using tessaro::lumo::capi::HandleOf;
+using tessaro::lumo::capi::WithBuffer;
+using tessaro::lumo::capi::WithHandle;
+using tessaro::lumo::capi::WithListOut;
+
+// The handle is the session, as Session::Open made it. The calls forwarded to
+// the broker run only while it serves: a lost session answers how it was lost.
+struct ServingSession {
+  using Target = Session;
+  static lumo_status Admit(Session& session) {
+    const lumo_status lost = session.Lost();
+    return lost == LUMO_OK ? LUMO_OK : session.Explain(lost);
+  }
+};
+
+// The listener and queued delivery live in the client: they answer for a lost
+// session themselves.
+struct AnySession {
+  using Target = Session;
+  static lumo_status Admit(Session& /*session*/) noexcept { return LUMO_OK; }
+};
 
 std::int64_t PointerValue(const void* pointer) {
   return static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(pointer));
 }
 
-// `run(session)` returns a lumo_status; a NULL handle runs nothing, a lost
-// session answers how it was lost.
-template <typename Run>
-lumo_status WithSession(lumo_media* media, Run&& run) noexcept {
-  if (media == nullptr) {
-    return tessaro::lumo::capi::NullHandle();
-  }
-  Session& session = *SessionOf(media);
-  if (const lumo_status lost = session.Lost(); lost != LUMO_OK) {
-    return session.Explain(lost);
-  }
-  try {
-    return run(session);
-  } catch (...) {
-    return tessaro::lumo::capi::CurrentExceptionFailure();
-  }
-}
-
 // The broker's status for `operation`, its int answer into `result` if wanted.
 lumo_status Forward(lumo_media* media, Operation operation, std::vector<std::int64_t> ints,
                     std::vector<TextArgument> texts = {}, std::int32_t* result = nullptr) noexcept {
-  return WithSession(media, [&](Session& session) {
+  return WithHandle<ServingSession>(media, [&](Session& session) {
     lumo_status failure = LUMO_OK;
     const std::optional<Message> answer = session.Call(failure, operation, std::move(ints), std::move(texts));
     if (!answer) {
@@ -71,19 +74,14 @@ lumo_status ForwardResult(lumo_media* media, Operation operation, std::int32_t* 
 
 lumo_status ForwardText(lumo_media* media, Operation operation, const char* data, std::int32_t length,
                         std::int32_t* result = nullptr) noexcept {
-  return WithSession(
+  return WithHandle<ServingSession>(
       media, [&](Session&) { return Forward(media, operation, {}, {TextArgument::FromCaller(data, length)}, result); });
 }
 
-// A text getter: the host's buffer checked here, as in process before the engine
-// is asked; the broker sees the same capacity. The text must agree with the
-// length it comes with: all of it where it fits, else the empty text.
-std::int32_t TextOut(lumo_media* media, Operation operation, char* buffer, std::int32_t capacity) noexcept {
-  const lumo_status checked = tessaro::lumo::capi::CheckBuffer(buffer, capacity);
-  if (checked != LUMO_OK) {
-    return checked;
-  }
-  return WithSession(media, [&](Session& session) -> std::int32_t {
+// A text getter: the broker sees the host's capacity. The text must agree with
+// the length it comes with: all of it where it fits, else the empty text.
+std::int32_t ForwardTextOut(lumo_media* media, Operation operation, char* buffer, std::int32_t capacity) noexcept {
+  return WithBuffer<ServingSession>(media, buffer, capacity, [&](Session& session) -> std::int32_t {
     lumo_status failure = LUMO_OK;
     const std::optional<Message> answer = session.Call(failure, operation, {buffer != nullptr ? 1 : 0, capacity});
     if (!answer) {
@@ -104,13 +102,9 @@ std::int32_t TextOut(lumo_media* media, Operation operation, char* buffer, std::
 }
 
 // A list getter: *list receives a new list of this library, or NULL.
-lumo_status ListOut(lumo_media* media, Operation operation, lumo_list** list,
-                    std::vector<std::int64_t> more = {}) noexcept {
-  if (list == nullptr) {
-    return tessaro::lumo::capi::NullOut("list", "lumo_list*");
-  }
-  *list = nullptr;
-  return WithSession(media, [&](Session& session) {
+lumo_status ForwardList(lumo_media* media, Operation operation, lumo_list** list,
+                        std::vector<std::int64_t> more = {}) noexcept {
+  return WithListOut<ServingSession>(media, list, [&](Session& session, lumo_list*& out) {
     std::vector<std::int64_t> ints{1};
     ints.insert(ints.end(), more.begin(), more.end());
     lumo_status failure = LUMO_OK;
@@ -127,18 +121,18 @@ lumo_status ListOut(lumo_media* media, Operation operation, lumo_list** list,
       for (std::size_t i = 0; i < answer->texts.size(); i += 2) {
         entries.emplace_back(answer->texts[i].bytes, answer->texts[i + 1].bytes);
       }
-      *list = tessaro::lumo::capi::MakeList(entries);
+      out = tessaro::lumo::capi::MakeList(entries);
     }
     return session.Explain(*answer);
   });
 }
 
-TextArgument TextIn(const lumo_text& text) { return TextArgument::FromCaller(text.data, text.length); }
+TextArgument ArgumentOf(const lumo_text& text) { return TextArgument::FromCaller(text.data, text.length); }
 
 using ShareFunction = lumo_status (*)(lumo_media*, std::int32_t, const lumo_share_region*, std::int32_t*);
 lumo_status Share(lumo_media* media, Operation operation, std::int32_t source_id, const lumo_share_region* region,
                   std::int32_t* result) noexcept {
-  return WithSession(media, [&](Session&) {
+  return WithHandle<ServingSession>(media, [&](Session&) {
     lumo_share_region copy;
     const lumo_status status = tessaro::lumo::capi::CopyRecord(region, LUMO_SHARE_REGION_SIZE_V1, copy);
     if (status != LUMO_OK) {
@@ -160,16 +154,14 @@ lumo_status lumo_open_instance(lumo_media** media) {
     return tessaro::lumo::capi::NullOut("media", "lumo_media*");
   }
   *media = nullptr;
-  try {
+  return Guarded([&] {
     Session* session = nullptr;
     const lumo_status status = Session::Open(session);
     if (status == LUMO_OK) {
-      *media = HandleOf(session);
+      *media = HandleOf<ServingSession>(session);
     }
     return status;
-  } catch (...) {
-    return tessaro::lumo::capi::CurrentExceptionFailure();
-  }
+  });
 }
 
 lumo_media* lumo_create_instance(void) {
@@ -185,7 +177,7 @@ void lumo_release_instance(lumo_media* media) {
 }
 
 lumo_status lumo_init(lumo_media* media, const char* log_dir, int32_t log_dir_length, int32_t log_level) {
-  return WithSession(media, [&](Session&) {
+  return WithHandle<ServingSession>(media, [&](Session&) {
     return Forward(media, Operation::kInit, {log_level}, {TextArgument::FromCaller(log_dir, log_dir_length)});
   });
 }
@@ -218,15 +210,15 @@ lumo_status lumo_stop_preview(lumo_media* media, int32_t* result) {
 }
 
 lumo_status lumo_join_channel(lumo_media* media, const lumo_join_info* info) {
-  return WithSession(media, [&](Session&) {
+  return WithHandle<ServingSession>(media, [&](Session&) {
     lumo_join_info copy;
     const lumo_status status = tessaro::lumo::capi::CopyRecord(info, LUMO_JOIN_INFO_SIZE_V1, copy);
     if (status != LUMO_OK) {
       return status;
     }
     return Forward(media, Operation::kJoinChannel, {1, copy.size, copy.number},
-                   {TextIn(copy.text_a), TextIn(copy.text_b), TextIn(copy.text_c), TextIn(copy.text_d),
-                    TextIn(copy.text_e), TextIn(copy.list_item)});
+                   {ArgumentOf(copy.text_a), ArgumentOf(copy.text_b), ArgumentOf(copy.text_c), ArgumentOf(copy.text_d),
+                    ArgumentOf(copy.text_e), ArgumentOf(copy.list_item)});
   });
 }
 
@@ -253,11 +245,11 @@ lumo_status lumo_hide_remote_screen(lumo_media* media, const char* user_id, int3
 void lumo_list_free(lumo_list* list) { tessaro::lumo::capi::FreeList(list); }
 
 lumo_status lumo_get_recording_devices(lumo_media* media, lumo_list** list) {
-  return ListOut(media, Operation::kGetRecordingDevices, list);
+  return ForwardList(media, Operation::kGetRecordingDevices, list);
 }
 
 int32_t lumo_get_current_recording_device(lumo_media* media, char* buffer, int32_t capacity) {
-  return TextOut(media, Operation::kGetCurrentRecordingDevice, buffer, capacity);
+  return ForwardTextOut(media, Operation::kGetCurrentRecordingDevice, buffer, capacity);
 }
 
 lumo_status lumo_set_current_recording_device(lumo_media* media, const char* device, int32_t device_length,
@@ -274,11 +266,11 @@ lumo_status lumo_get_recording_level(lumo_media* media, int32_t* result) {
 }
 
 lumo_status lumo_get_playout_devices(lumo_media* media, lumo_list** list) {
-  return ListOut(media, Operation::kGetPlayoutDevices, list);
+  return ForwardList(media, Operation::kGetPlayoutDevices, list);
 }
 
 int32_t lumo_get_current_playout_device(lumo_media* media, char* buffer, int32_t capacity) {
-  return TextOut(media, Operation::kGetCurrentPlayoutDevice, buffer, capacity);
+  return ForwardTextOut(media, Operation::kGetCurrentPlayoutDevice, buffer, capacity);
 }
 
 lumo_status lumo_set_current_playout_device(lumo_media* media, const char* device, int32_t device_length,
@@ -295,11 +287,11 @@ lumo_status lumo_get_playout_level(lumo_media* media, int32_t* result) {
 }
 
 lumo_status lumo_get_camera_devices(lumo_media* media, lumo_list** list) {
-  return ListOut(media, Operation::kGetCameraDevices, list);
+  return ForwardList(media, Operation::kGetCameraDevices, list);
 }
 
 int32_t lumo_get_current_camera(lumo_media* media, char* buffer, int32_t capacity) {
-  return TextOut(media, Operation::kGetCurrentCamera, buffer, capacity);
+  return ForwardTextOut(media, Operation::kGetCurrentCamera, buffer, capacity);
 }
 
 lumo_status lumo_set_current_camera(lumo_media* media, const char* device, int32_t device_length, int32_t* result) {
@@ -319,7 +311,7 @@ lumo_status lumo_forward_engine_command_c(lumo_media* media, int32_t value, int3
 }
 
 lumo_status lumo_get_screen_share_sources(lumo_media* media, int32_t source_type, lumo_list** list) {
-  return ListOut(media, Operation::kGetScreenShareSources, list, {source_type});
+  return ForwardList(media, Operation::kGetScreenShareSources, list, {source_type});
 }
 
 lumo_status lumo_share_screen_source_a(lumo_media* media, int32_t source_id, const lumo_share_region* region,
@@ -345,14 +337,7 @@ lumo_status lumo_forward_engine_command_f(lumo_media* media, int32_t a, int32_t 
 }
 
 lumo_status lumo_set_listener(lumo_media* media, const lumo_event_table* table, void* user) {
-  if (media == nullptr) {
-    return tessaro::lumo::capi::NullHandle();
-  }
-  try {
-    return SessionOf(media)->SetListener(table, user);
-  } catch (...) {
-    return tessaro::lumo::capi::CurrentExceptionFailure();
-  }
+  return WithHandle<AnySession>(media, [&](Session& session) { return session.SetListener(table, user); });
 }
 
 // Queued delivery: the queue lives in the client, with the tables.
@@ -361,25 +346,12 @@ lumo_status lumo_dispatch_events(lumo_media* media, int32_t max_events, int32_t 
   if (counts != nullptr) {
     *counts = lumo_dispatch_counts{};
   }
-  if (media == nullptr) {
-    return tessaro::lumo::capi::NullHandle();
-  }
-  try {
-    return SessionOf(media)->DispatchEvents(max_events, timeout_ms, counts);
-  } catch (...) {
-    return tessaro::lumo::capi::CurrentExceptionFailure();
-  }
+  return WithHandle<AnySession>(
+      media, [&](Session& session) { return session.DispatchEvents(max_events, timeout_ms, counts); });
 }
 
 lumo_status lumo_get_event_handle(lumo_media* media, lumo_event_handle* handle) {
-  if (media == nullptr) {
-    return tessaro::lumo::capi::NullHandle();
-  }
-  try {
-    return SessionOf(media)->GetEventHandle(handle);
-  } catch (...) {
-    return tessaro::lumo::capi::CurrentExceptionFailure();
-  }
+  return WithHandle<AnySession>(media, [&](Session& session) { return session.GetEventHandle(handle); });
 }
 
 }  // extern "C"

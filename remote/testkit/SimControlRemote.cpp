@@ -24,9 +24,9 @@ std::int32_t Run(Operation operation, std::initializer_list<std::int64_t> ints,
 
 lumo_text Text(const char* text, std::int32_t length = -1) { return {text, length}; }
 
-// A text out whose answer is its length, or the status of a bad argument;
+// A text out of the test kit: its answer is its length, or the status of a bad argument;
 // nothing (the empty text) without a broker or a test kit.
-std::int32_t TextOut(std::int32_t length, char* buffer, std::int32_t capacity) {
+std::int32_t KitText(std::int32_t length, char* buffer, std::int32_t capacity) {
   if (length == SIMC_ERROR_UNKNOWN) {
     if (buffer != nullptr && capacity > 0) {
       buffer[0] = '\0';
@@ -43,7 +43,7 @@ extern "C" {
 void simc_reset(void) { Run(Operation::kSimReset, {}); }
 
 int32_t simc_take_trace(char* buffer, int32_t capacity) {
-  return TextOut(Run(Operation::kSimTakeTrace, {buffer != nullptr ? 1 : 0, capacity}, {}, buffer, capacity), buffer,
+  return KitText(Run(Operation::kSimTakeTrace, {buffer != nullptr ? 1 : 0, capacity}, {}, buffer, capacity), buffer,
                  capacity);
 }
 
@@ -95,12 +95,12 @@ void simc_stop_engine_threads(void) { Run(Operation::kSimStopEngineThreads, {});
 
 int32_t simc_format_pointer(const void* pointer, char* buffer, int32_t capacity) {
   const auto value = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(pointer));
-  return TextOut(Run(Operation::kSimFormatPointer, {value, buffer != nullptr ? 1 : 0, capacity}, {}, buffer, capacity),
+  return KitText(Run(Operation::kSimFormatPointer, {value, buffer != nullptr ? 1 : 0, capacity}, {}, buffer, capacity),
                  buffer, capacity);
 }
 
 int32_t simc_format_text(const char* text, int32_t length, char* buffer, int32_t capacity) {
-  return TextOut(
+  return KitText(
       Run(Operation::kSimFormatText, {buffer != nullptr ? 1 : 0, capacity}, {Text(text, length)}, buffer, capacity),
       buffer, capacity);
 }
