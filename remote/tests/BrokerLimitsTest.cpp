@@ -15,7 +15,7 @@
 namespace {
 
 constexpr std::int32_t kMiB = 1 << 20;
-// What one brokered call carries at most, as the README gives it.
+// What one brokered call carries at most, as docs/broker.md gives it.
 constexpr std::int32_t kChannelLimit = 64 * kMiB;
 
 std::string Text(std::int32_t bytes) { return std::string(static_cast<std::size_t>(bytes), 'u'); }

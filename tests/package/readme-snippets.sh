@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds and runs what the README shows, so that the README cannot drift from the
-# code. Every fenced block whose fence follows a line <!-- snippet: NAME --> is
-# written to WORK/snippets/NAME, and each is used as written:
+# Builds and runs what the README and the pages of docs/ show, so that they
+# cannot drift from the code. Every fenced block of any of them whose fence
+# follows a line <!-- snippet: NAME --> is written to WORK/snippets/NAME, and each
+# is used as written:
 #
 #   first_host.cpp, CMakeLists.txt  the first host, put into $HOME/first-host
 #   first-host.sh                   its commands, run from the clone with HOME=WORK/home:
@@ -43,17 +44,19 @@
 #                                   with P=$HOME/lumo, and its output, the prefix written $P,
 #                                   must be the block's other lines
 #
-# A marker without a fence after it, a name given twice, an unknown name or a
-# missing one fails the check before anything is built; so does a link to a
-# heading or a file that does not exist.
+# A marker without a fence after it, a name given twice (also in two files), an
+# unknown name or a missing one fails the check before anything is built; so does
+# a link to a heading or a file that does not exist (tests/docs/check-links.py).
 #
-#   tests/package/readme-snippets.sh WORK [README]   (WORK: an empty scratch folder;
-#                                                     README: default README.md)
+#   tests/package/readme-snippets.sh WORK [FILE.md...]   (WORK: an empty scratch folder;
+#                                                         FILE.md: default README.md docs/*.md)
 set -euo pipefail
 
 work=$(realpath "$1")
-readme=$(realpath "${2:-$(dirname "${BASH_SOURCE[0]}")/../../README.md}")
+shift
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+documents=("$@")
+((${#documents[@]} > 0)) || documents=(README.md docs/*.md)
 snippets=$work/snippets
 expected=(first_host.cpp CMakeLists.txt first-host.sh first-host.out tap-first-host.sh tap-trace.sh plain-install.sh
   c-session.inc
@@ -65,12 +68,19 @@ fail() {
   exit 1
 }
 
-# Writes each marked block of $readme into $snippets; fails on a marker without a
-# fence after it, on an unfinished block and on a name given twice.
+# Writes each marked block of the documents into $snippets; fails on a marker
+# without a fence after it, on an unfinished block and on a name given twice.
 extract() {
   mkdir -p "$snippets"
   awk -v out="$snippets" '
     function fail(message) { print FILENAME ":" FNR ": " message > "/dev/stderr"; failed = 1; exit 1 }
+    function unfinished(file) {
+      if (inside) print file ": the block of snippet " name " has no closing fence" > "/dev/stderr"
+      if (pending != "") print file ": <!-- snippet: " pending " --> ends the file" > "/dev/stderr"
+      if (inside || pending != "") { failed = 1; exit 1 }
+    }
+    FNR == 1 && NR > 1 { unfinished(previous) }
+    { previous = FILENAME }
     inside && $0 == indent "```" { close(file); inside = 0; next }
     inside {
       if ($0 != "" && substr($0, 1, length(indent)) != indent) fail("a line of snippet " name " leaves its block")
@@ -90,35 +100,24 @@ extract() {
     }
     END {
       if (failed) exit 1
-      if (inside) fail("the block of snippet " name " has no closing fence")
-      if (pending != "") fail("<!-- snippet: " pending " --> ends the file")
+      unfinished(FILENAME)
     }
-  ' "$readme"
+  ' "${documents[@]}"
   local name found
   for name in "${expected[@]}"; do
-    [[ -f "$snippets/$name" ]] || fail "$readme marks no snippet $name"
+    [[ -f "$snippets/$name" ]] || fail "${documents[*]} mark no snippet $name"
   done
   for found in "$snippets"/*; do
     name=$(basename "$found")
-    [[ " ${expected[*]} " == *" $name "* ]] || fail "$readme marks a snippet $name that nothing checks"
+    [[ " ${expected[*]} " == *" $name "* ]] || fail "${documents[*]} mark a snippet $name that nothing checks"
   done
-  echo "readme-snippets: extracted ${expected[*]} from $readme"
+  echo "readme-snippets: extracted ${expected[*]} from ${documents[*]}"
 }
 
-# Every link to a heading names one of the README's headings (as GitHub spells
-# their anchors), and every link to a file names one of the clone's.
+# Every link to a heading names a heading of its page (as GitHub spells their
+# anchors), and every link to a file names one of the clone's.
 check_links() {
-  local anchors target missing=()
-  anchors=$(sed -n -E 's/^#+ //p' "$readme" | tr '[:upper:]' '[:lower:]' | sed -E 's/[^a-z0-9 _-]//g; s/ /-/g')
-  while read -r target; do
-    case "$target" in
-      '#'*) grep -qxF -- "${target#'#'}" <<<"$anchors" || missing+=("$target") ;;
-      http://* | https://*) ;;
-      *) [[ -e "$target" ]] || missing+=("$target") ;;
-    esac
-  done < <(grep -oE '\]\([^)]+\)' "$readme" | sed -E 's/^\]\((.*)\)$/\1/' | sort -u)
-  ((${#missing[@]} == 0)) || fail "$readme links to no heading or file: ${missing[*]}"
-  echo "readme-snippets: every link of $readme names a heading or a file"
+  tests/docs/check-links.py "${documents[@]}" || fail "a link of ${documents[*]} names no heading or file"
 }
 
 # Runs snippet $1's commands from the clone with HOME=$2; the run's last lines
@@ -130,7 +129,7 @@ run_as_written() {
     fail "$what failed"
   fi
   if ! diff <(tail -n "$(wc -l <"$shown")" "$log") "$shown"; then
-    fail "the output of $what (<) is not what the README shows (>)"
+    fail "the output of $what (<) is not what its page shows (>)"
   fi
 }
 
@@ -264,7 +263,7 @@ check_mixed_install() {
   echo "readme-snippets: the mixed install runs the brokered host as a 64-bit process with the 32-bit broker"
 }
 
-# The Python session's command, run as written; its output must be the README's.
+# The Python session's command, run as written; its output must be its page's.
 check_python() {
   local prefix=$1 command output
   command=$(head -n 1 "$snippets/python-session.txt")
@@ -274,9 +273,9 @@ check_python() {
   output=$(P=$prefix bash -euo pipefail -c "$command") || fail "the Python session failed: $output"
   output=${output//"$prefix"/\$P}
   if ! diff <(echo "$output") <(tail -n +2 "$snippets/python-session.txt"); then
-    fail "the Python session's output (<) is not what the README shows (>)"
+    fail "the Python session's output (<) is not what its page shows (>)"
   fi
-  echo "readme-snippets: the Python session prints what the README shows"
+  echo "readme-snippets: the Python session prints what its page shows"
 }
 
 extract
@@ -291,4 +290,4 @@ check_queued "$work/home/lumo"
 check_brokered "$work/home/lumo"
 check_mixed_install
 check_python "$work/home/lumo"
-echo "readme-snippets: every snippet of $readme builds and runs as written"
+echo "readme-snippets: every snippet of ${documents[*]} builds and runs as written"

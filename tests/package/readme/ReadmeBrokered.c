@@ -1,5 +1,5 @@
-/* The brokered C fragment of the README's section "64-bit hosts and crash
- * isolation", compiled as written inside a complete C host. tests/package/readme-snippets.sh
+/* The brokered C fragment of the README's section "A first host through the
+ * broker", compiled as written inside a complete C host. tests/package/readme-snippets.sh
  * writes the fragment to readme_brokered.inc beside a copy of this file named
  * host.c, builds it against lumo_media_remote of an install with its test kit
  * (pkg-config lumo_media_remote, and the test kit's lumo_sim_control_remote), and

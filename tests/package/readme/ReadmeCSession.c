@@ -1,4 +1,4 @@
-/* The C fragment of the README's section "The C interface", compiled as written
+/* The C fragment of the README's section "A first C host", compiled as written
  * inside a complete C host. tests/package/readme-snippets.sh writes the fragment
  * to readme_session.inc beside a copy of this file named host.c, builds host.c
  * with the README's own cc and pkg-config line against an install with its test

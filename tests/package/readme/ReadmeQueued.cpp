@@ -1,5 +1,5 @@
-// The queued-delivery C++ fragment of the README's section "Events on the host's
-// own thread", compiled as written inside a complete host. tests/package/readme-snippets.sh
+// The queued-delivery C++ fragment of docs/queued-delivery.md ("Events on the
+// host's own thread"), compiled as written inside a complete host. tests/package/readme-snippets.sh
 // writes the fragment to readme_queued.inc beside a copy of this file, builds it
 // with pkg-config lumo_media's flags against an install with its test kit, and
 // runs it.

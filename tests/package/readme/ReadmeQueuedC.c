@@ -1,5 +1,5 @@
-/* The queued-delivery C fragment of the README's section "Events on the host's own
- * thread", compiled as written inside a complete C host. tests/package/readme-snippets.sh
+/* The queued-delivery C fragment of docs/queued-delivery.md ("Events on the host's
+ * own thread"), compiled as written inside a complete C host. tests/package/readme-snippets.sh
  * writes the fragment to readme_queued.inc beside a copy of this file named host.c,
  * builds it with the README's cc and pkg-config lines against an install with its
  * test kit, and runs it.
