@@ -452,10 +452,11 @@ TEST_F(RecorderTest, SettingsComeFromTheFileAndTheEnvironmentOverIt) {
 // Entries stamped out of order, from this thread and from others, come out in
 // the order of their stamps.
 TEST_F(RecorderTest, LinesComeOutInTheOrderOfTheirStamps) {
-  std::vector<std::string> lines;
   {
     tap::Recorder recorder(settings);
-    const std::uint64_t start = tap::Ticks();
+    // Stamped ahead of the clock, so that the writer's rounds take none of them
+    // however long the threads take: all four come out in the closing write-out.
+    const std::uint64_t start = tap::Ticks() + (std::uint64_t{1} << 44);
     const auto record = [&recorder, start](std::uint64_t offset) {
       recorder.Record(
           start + offset,
@@ -468,11 +469,9 @@ TEST_F(RecorderTest, LinesComeOutInTheOrderOfTheirStamps) {
     std::thread([&record] { record(10); }).join();
     record(40);
     std::thread([&record] { record(20); }).join();
-    recorder.Flush();
-    lines = LinesOf(settings.transcript);
   }
-  EXPECT_THAT(
-      lines, ::testing::ElementsAre(StartsWith("# lumo-tap transcript 1"), "line 10", "line 20", "line 30", "line 40"));
+  EXPECT_THAT(LinesOf(settings.transcript), ::testing::ElementsAre(StartsWith("# lumo-tap transcript 1"), "line 10",
+                                                                   "line 20", "line 30", "line 40"));
 }
 
 // A call's entry is recorded when the call ends, stamped when it began: a call
