@@ -461,7 +461,7 @@ MSABI_BROKER_DIR=build/win64-client/msabi-broker # the 64-bit host beside a brok
 # calls on to that stand-in. Runs in test_broker_wine's prefix.
 msabi_broker_session() {
   cmake --preset win32-msabi
-  cmake --build --preset win32-msabi --target lumo_media lumo_media_c lumo_msvc_engine lumo_msabi_broker_control
+  cmake --build --preset win32-msabi --target lumo_media lumo_media_c lumo_msabi_engine lumo_msabi_broker_control
   local msabi=build/win32-msabi runtime
   rm -rf "$MSABI_BROKER_DIR"
   mkdir -p "$MSABI_BROKER_DIR"
@@ -797,8 +797,8 @@ case "${1:-}" in
     ensure_groups win32 msabi
     init_wine_prefix
     cmake --preset win32-msabi
-    cmake --build --preset win32-msabi --target lumo_c_host_msvc
-    ctest --preset win32-msabi --verbose -R '^capi\.MsvcHostSession$'
+    cmake --build --preset win32-msabi --target lumo_c_host_msabi
+    ctest --preset win32-msabi --verbose -R '^capi\.MsabiHostSession$'
     ;;
   package)
     ensure_groups library tests package multilib python
