@@ -198,22 +198,22 @@ SMALL_PRESETS=(dev linux32 win32)
 # Each binary with its concurrency tests: the folder of its tests in the build (the
 # working folder ctest gives it), its name, and the arguments that select them: a
 # GoogleTest filter first, or else the case names for the C suites' runner
-# (capi/tests/Check.c; none: every case).
+# (tests/capi/Check.c; none: every case).
 SMALL_SUITES=(
   "tests lumo_events_tests --gtest_filter=ListenerRaceTest.*:*NeverLostTest.*:ListenerSlot*:ListenerLifeTest.SetListenerFromTwoHostThreads*:QueuedDeliveryTest.*:*QueuedStressTest.*:ThreadReaderRecordsTest.*:AsymmetricBarrierTest.*:*QueuedReplacementTest.*:*QueuedDropInHandlerTest.*"
   "tests lumo_stress_tests --gtest_filter=*EventStressTest.*"
   "tests lumo_entry_tests --gtest_filter=EntryTest.ConcurrentFirstCallsAllReceiveTheOneManager"
   "tests lumo_simengine_tests --gtest_filter=Behaviour*:ControlTest.BehaviourAnswersEnterChannelFromAnEngineThread"
-  "capi/tests lumo_c_events_tests SetListenerReturnsAfterTheRunningCallback ReplacingTablesUnderManyEngineThreads JoinIsAnsweredFromTheEnginesThread"
-  "capi/tests lumo_c_listenerrule_tests"
-  "capi/tests lumo_c_queued_tests ASecondDispatchingThreadIsToldBusy HandlersJoinShowTheRemoteViewAndSwapFromInside QueuedAndEngineThreadTablesUnderManyEngineThreads"
-  "capi/tests lumo_c_holder_tests --gtest_filter=ListenerHolderTest.*:Kinds/CallGateTest.*:CallGateRecordsTest.*"
+  "tests/capi lumo_c_events_tests SetListenerReturnsAfterTheRunningCallback ReplacingTablesUnderManyEngineThreads JoinIsAnsweredFromTheEnginesThread"
+  "tests/capi lumo_c_listenerrule_tests"
+  "tests/capi lumo_c_queued_tests ASecondDispatchingThreadIsToldBusy HandlersJoinShowTheRemoteViewAndSwapFromInside QueuedAndEngineThreadTablesUnderManyEngineThreads"
+  "tests/capi lumo_c_holder_tests --gtest_filter=ListenerHolderTest.*:Kinds/CallGateTest.*:CallGateRecordsTest.*"
 )
 SMALL_WIN32_SUITES=("tests lumo_windows_tests --gtest_filter=ThreadStartsTest.*")
 # The tap's recorder and replay, built where the tap is (not for Windows).
 SMALL_POSIX_SUITES=("tests lumo_tap_tests --gtest_filter=RecorderTest.WritesEveryLine*:RecorderTest.ThreadsBeyondTheRings*:RecorderTest.AFullBuffer*:RecorderTest.LinesComeOut*:RecorderTest.ACallThatOutlasts*:Failures/RecorderFileFailureTest.*:ReplayTest.Answers*")
 # The broker (Linux presets): killed with events in flight on more threads than CPUs.
-SMALL_LINUX_SUITES=("remote/tests remote_broker_loss_tests --gtest_filter=BrokerLossTest.*")
+SMALL_LINUX_SUITES=("tests/remote remote_broker_loss_tests --gtest_filter=BrokerLossTest.*")
 SMALL_RUNS=${LUMO_SMALL_RUNS:-50}
 # Rounds a run of each stress case (tests/stress/EventStressTest.cpp), unless set;
 # every round runs all its stages and checks.

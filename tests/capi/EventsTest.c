@@ -7,8 +7,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "capi/tests/Fixture.h"
-#include "capi/tests/Recorder.h"
+#include "tests/capi/Fixture.h"
+#include "tests/capi/Recorder.h"
 
 #define COUNT(array) (sizeof(array) / sizeof((array)[0]))
 

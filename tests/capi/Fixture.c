@@ -1,4 +1,4 @@
-#include "capi/tests/Fixture.h"
+#include "tests/capi/Fixture.h"
 
 #include <stdlib.h>
 #include <string.h>

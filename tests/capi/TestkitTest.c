@@ -4,7 +4,7 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "capi/tests/Fixture.h"
+#include "tests/capi/Fixture.h"
 
 #define COUNT(array) (sizeof(array) / sizeof((array)[0]))
 

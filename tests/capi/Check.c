@@ -1,4 +1,4 @@
-#include "capi/tests/Check.h"
+#include "tests/capi/Check.h"
 
 #include <stdarg.h>
 #include <stdio.h>

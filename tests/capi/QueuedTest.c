@@ -6,8 +6,8 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "capi/tests/Fixture.h"
-#include "capi/tests/Recorder.h"
+#include "tests/capi/Fixture.h"
+#include "tests/capi/Recorder.h"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -1,11 +1,11 @@
-#include "capi/tests/Recorder.h"
+#include "tests/capi/Recorder.h"
 
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
 
 #include "capi/testkit/SimControlC.h"
-#include "capi/tests/Check.h"
+#include "tests/capi/Check.h"
 
 void recorder_init(recorder* self) {
   memset(self, 0, sizeof *self);

@@ -4,7 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "capi/tests/Fixture.h"
+#include "tests/capi/Fixture.h"
 
 #define WINDOW(value) ((void*)(uintptr_t)(value))
 

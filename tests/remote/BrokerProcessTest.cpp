@@ -28,7 +28,7 @@
 #include "remote/Channel.h"
 #include "remote/Message.h"
 #include "remote/testkit/SimControlRemote.h"
-#include "remote/tests/ProcessEntries.h"
+#include "tests/remote/ProcessEntries.h"
 
 extern char** environ;
 

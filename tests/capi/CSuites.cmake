@@ -1,10 +1,10 @@
 # The C interface's suites, written in C, drive the stand-in through the test kit's C control library lumo_sim_control (capi/testkit).
 # lumo_c_suites(PREFIX C_LIBRARY CONTROL_LIBRARY SUITE...): the suites built against one C
 # interface library and the test kit's control that goes with it, as tests PREFIX.<Suite>
-# (remote/tests runs them through the broker, unchanged).
+# (tests/remote runs them through the broker, unchanged).
 function(lumo_c_suites prefix c_library control_library)
   set(suites ${ARGN})
-  set(here ${PROJECT_SOURCE_DIR}/capi/tests)
+  set(here ${PROJECT_SOURCE_DIR}/tests/capi)
   set(check lumo_c_check_${prefix})
   add_library(${check} STATIC ${here}/Check.c ${here}/Fixture.c ${here}/Recorder.c)
   target_include_directories(${check} PUBLIC ${PROJECT_SOURCE_DIR} ${LUMO_GENERATED_DIR})

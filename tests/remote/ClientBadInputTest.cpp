@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "capi/lumo_media_c.h"
-#include "remote/tests/ProcessEntries.h"
+#include "tests/remote/ProcessEntries.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ enum class Broker { kMissing, kNotExecutable, kFake };
 struct Case {
   const char* name;
   Broker broker;
-  const char* fakeMode;  // what the fake does (remote/tests/FakeBroker.cpp)
+  const char* fakeMode;  // what the fake does (tests/remote/FakeBroker.cpp)
   lumo_status expected;
   const char* detail;  // what lumo_last_error_detail says, after the broker's path
 };

@@ -12,8 +12,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "capi/tests/Fixture.h"
-#include "capi/tests/Recorder.h"
+#include "tests/capi/Fixture.h"
+#include "tests/capi/Recorder.h"
 
 enum {
   kEngineThreads = 64, /* more than the cores of this machine and of CI */

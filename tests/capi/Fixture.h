@@ -4,7 +4,7 @@
 
 #include "capi/lumo_media_c.h"
 #include "capi/testkit/SimControlC.h"
-#include "capi/tests/Check.h"
+#include "tests/capi/Check.h"
 
 /* The one handle of the process. */
 lumo_media* fixture_media(void);
