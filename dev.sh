@@ -876,7 +876,14 @@ case "${1:-}" in
     cmake --build --preset dev --target lumo_remote_protocol
     # Every unit of ours in the dev build's compile commands; headers by .clang-tidy.
     run-clang-tidy -p "$DEV_BUILD_DIR" -quiet -j "$JOBS" \
-      "^$PWD/(manager|commands|events|entry|simengine|tests|demo|fuzz|bench|examples|capi|tap|remote|transcript)/"
+      "^$PWD/(manager|commands|events|entry|simengine|tests|demo|fuzz|examples|capi|tap|remote|transcript)/"
+    # bench/ in the release build, which alone builds the benchmarks; then the
+    # units that only the Windows benchmark builds, on its harness (bench/harness).
+    ensure_groups bench
+    cmake --preset release
+    cmake --build --preset release --target lumo_remote_protocol
+    run-clang-tidy -p "$RELEASE_BUILD_DIR" -quiet -j "$JOBS" "^$PWD/bench/"
+    clang-tidy -quiet bench/harness/Harness.cpp bench/RelayMain.cpp -- -std=c++20 -I"$PWD" -I"$PWD/bench/harness"
     echo "dev.sh: clang-tidy found nothing in our sources"
     ;;
   format)
