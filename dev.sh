@@ -198,22 +198,22 @@ SMALL_PRESETS=(dev linux32 win32)
 # Each binary with its concurrency tests: the folder of its tests in the build (the
 # working folder ctest gives it), its name, and the arguments that select them: a
 # GoogleTest filter first, or else the case names for the C suites' runner
-# (capi/tests/Check.c; none: every case).
+# (tests/capi/Check.c; none: every case).
 SMALL_SUITES=(
   "tests lumo_events_tests --gtest_filter=ListenerRaceTest.*:*NeverLostTest.*:ListenerSlot*:ListenerLifeTest.SetListenerFromTwoHostThreads*:QueuedDeliveryTest.*:*QueuedStressTest.*:ThreadReaderRecordsTest.*:AsymmetricBarrierTest.*:*QueuedReplacementTest.*:*QueuedDropInHandlerTest.*"
   "tests lumo_stress_tests --gtest_filter=*EventStressTest.*"
   "tests lumo_entry_tests --gtest_filter=EntryTest.ConcurrentFirstCallsAllReceiveTheOneManager"
   "tests lumo_simengine_tests --gtest_filter=Behaviour*:ControlTest.BehaviourAnswersEnterChannelFromAnEngineThread"
-  "capi/tests lumo_c_events_tests SetListenerReturnsAfterTheRunningCallback ReplacingTablesUnderManyEngineThreads JoinIsAnsweredFromTheEnginesThread"
-  "capi/tests lumo_c_listenerrule_tests"
-  "capi/tests lumo_c_queued_tests ASecondDispatchingThreadIsToldBusy HandlersJoinShowTheRemoteViewAndSwapFromInside QueuedAndEngineThreadTablesUnderManyEngineThreads"
-  "capi/tests lumo_c_holder_tests --gtest_filter=ListenerHolderTest.*:Kinds/CallGateTest.*:CallGateRecordsTest.*"
+  "tests/capi lumo_c_events_tests SetListenerReturnsAfterTheRunningCallback ReplacingTablesUnderManyEngineThreads JoinIsAnsweredFromTheEnginesThread"
+  "tests/capi lumo_c_listenerrule_tests"
+  "tests/capi lumo_c_queued_tests ASecondDispatchingThreadIsToldBusy HandlersJoinShowTheRemoteViewAndSwapFromInside QueuedAndEngineThreadTablesUnderManyEngineThreads"
+  "tests/capi lumo_c_holder_tests --gtest_filter=ListenerHolderTest.*:Kinds/CallGateTest.*:CallGateRecordsTest.*"
 )
 SMALL_WIN32_SUITES=("tests lumo_windows_tests --gtest_filter=ThreadStartsTest.*")
 # The tap's recorder and replay, built where the tap is (not for Windows).
 SMALL_POSIX_SUITES=("tests lumo_tap_tests --gtest_filter=RecorderTest.WritesEveryLine*:RecorderTest.ThreadsBeyondTheRings*:RecorderTest.AFullBuffer*:RecorderTest.LinesComeOut*:RecorderTest.ACallThatOutlasts*:Failures/RecorderFileFailureTest.*:ReplayTest.Answers*")
 # The broker (Linux presets): killed with events in flight on more threads than CPUs.
-SMALL_LINUX_SUITES=("remote/tests remote_broker_loss_tests --gtest_filter=BrokerLossTest.*")
+SMALL_LINUX_SUITES=("tests/remote remote_broker_loss_tests --gtest_filter=BrokerLossTest.*")
 SMALL_RUNS=${LUMO_SMALL_RUNS:-50}
 # Rounds a run of each stress case (tests/stress/EventStressTest.cpp), unless set;
 # every round runs all its stages and checks.
@@ -461,7 +461,7 @@ MSABI_BROKER_DIR=build/win64-client/msabi-broker # the 64-bit host beside a brok
 # calls on to that stand-in. Runs in test_broker_wine's prefix.
 msabi_broker_session() {
   cmake --preset win32-msabi
-  cmake --build --preset win32-msabi --target lumo_media lumo_media_c lumo_msvc_engine lumo_msabi_broker_control
+  cmake --build --preset win32-msabi --target lumo_media lumo_media_c lumo_msabi_engine lumo_msabi_broker_control
   local msabi=build/win32-msabi runtime
   rm -rf "$MSABI_BROKER_DIR"
   mkdir -p "$MSABI_BROKER_DIR"
@@ -797,8 +797,8 @@ case "${1:-}" in
     ensure_groups win32 msabi
     init_wine_prefix
     cmake --preset win32-msabi
-    cmake --build --preset win32-msabi --target lumo_c_host_msvc
-    ctest --preset win32-msabi --verbose -R '^capi\.MsvcHostSession$'
+    cmake --build --preset win32-msabi --target lumo_c_host_msabi
+    ctest --preset win32-msabi --verbose -R '^capi\.MsabiHostSession$'
     ;;
   package)
     ensure_groups library tests package multilib python
@@ -876,7 +876,14 @@ case "${1:-}" in
     cmake --build --preset dev --target lumo_remote_protocol
     # Every unit of ours in the dev build's compile commands; headers by .clang-tidy.
     run-clang-tidy -p "$DEV_BUILD_DIR" -quiet -j "$JOBS" \
-      "^$PWD/(manager|commands|events|entry|simengine|tests|demo|fuzz|bench|examples|capi|tap|remote|transcript)/"
+      "^$PWD/(manager|commands|events|entry|simengine|tests|demo|fuzz|examples|capi|tap|remote|transcript)/"
+    # bench/ in the release build, which alone builds the benchmarks; then the
+    # units that only the Windows benchmark builds, on its harness (bench/harness).
+    ensure_groups bench
+    cmake --preset release
+    cmake --build --preset release --target lumo_remote_protocol
+    run-clang-tidy -p "$RELEASE_BUILD_DIR" -quiet -j "$JOBS" "^$PWD/bench/"
+    clang-tidy -quiet bench/harness/Harness.cpp bench/RelayMain.cpp -- -std=c++20 -I"$PWD" -I"$PWD/bench/harness"
     echo "dev.sh: clang-tidy found nothing in our sources"
     ;;
   format)

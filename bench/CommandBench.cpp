@@ -19,6 +19,7 @@ constexpr int kDeviceCount = 64;
 // the only allocation.
 std::vector<DeviceTexts> MakeDevices() {
   std::vector<DeviceTexts> devices;
+  devices.reserve(kDeviceCount);
   for (int i = 0; i < kDeviceCount; ++i) {
     devices.push_back({"Microphone " + std::to_string(i), "usb:" + std::to_string(i)});
   }

@@ -121,7 +121,7 @@ String::String() : data_(lumo_bench::emptyText), size_(0), reserved_(0) {}
 String::String(const char* text) : data_(const_cast<char*>(text)), size_(0), reserved_(0) {}
 String::String(const String& other) = default;
 String& String::operator=(const String& other) = default;
-String::~String() = default;
+String::~String() {}  // out of line, as the engine library's; it frees nothing here
 const char* String::c_str() const { return data_; }
 
 }  // namespace OrvoRTCSdk

@@ -45,9 +45,13 @@ OrvoRTCSdk::OrvoEngine* TapEngine(OrvoRTCSdk::OrvoEngine* engine) { return tap::
 struct Taps {
   Taps() {
     std::filesystem::create_directories(TranscriptFolder());
+    // Set once, while the static is built and before the tap's recorder reads
+    // them; a benchmark thread that arrives meanwhile waits for the static.
+    // NOLINTBEGIN(concurrency-mt-unsafe)
     setenv("ORVO_TAP_TRANSCRIPT", (TranscriptFolder() / "bench.transcript").c_str(), 0);
     setenv("ORVO_TAP_MAX_BYTES", "16777216", 0);
     setenv("ORVO_TAP_BUFFER_BYTES", kBufferBytes, 1);
+    // NOLINTEND(concurrency-mt-unsafe)
     relay->SetTarget(&heard);
     heard.SetListener(host);
     plain.Init("logs", 2);

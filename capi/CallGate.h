@@ -103,7 +103,7 @@ class CallGate {
   static bool InsideCallback() noexcept;
 
  private:
-  // Sees who waits, makes heavy barriers fail (capi/tests/ListenerHolderTest.cpp).
+  // Sees who waits, makes heavy barriers fail (tests/capi/ListenerHolderTest.cpp).
   friend struct CallGateTestPeer;
 
   // Wakes the waiters, if any, after a passage ended.

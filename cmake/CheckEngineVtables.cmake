@@ -1,5 +1,5 @@
 # Checks engine/ in the Microsoft C++ ABI, the engine library's own, against the
-# committed vtable orders: clang-cl compiles tests/abi/microsoft/EngineVtableLayouts.cpp
+# committed vtable orders: clang-cl compiles tests/abi/msabi/EngineVtableLayouts.cpp
 # for i686-pc-windows-msvc and prints the vftable of every engine class
 # (-fdump-vtable-layouts). Each class of the orders file must be there with exactly
 # its listed slots, in order, and no other engine class may have a vftable.
@@ -7,7 +7,7 @@
 #   cmake -DCLANG_CL=<clang-cl> -DSOURCE_DIR=<repository root> -DORDERS=<abi/engine_vtables.txt>
 #         -DWORK_DIR=<scratch folder> -P cmake/CheckEngineVtables.cmake
 #
-# The dump stays in WORK_DIR/engine_vtables_microsoft.txt. Every difference is listed;
+# The dump stays in WORK_DIR/engine_vtables_msabi.txt. Every difference is listed;
 # the script fails when there is any.
 cmake_minimum_required(VERSION 3.25)
 
@@ -113,11 +113,11 @@ function(compare_class class layout order)
 endfunction()
 
 file(MAKE_DIRECTORY "${WORK_DIR}")
-set(dump "${WORK_DIR}/engine_vtables_microsoft.txt")
+set(dump "${WORK_DIR}/engine_vtables_msabi.txt")
 execute_process(
   COMMAND "${CLANG_CL}" --target=i686-pc-windows-msvc /c /GS- /GR- /std:c++20 -Xclang -fdump-vtable-layouts
           "-I${SOURCE_DIR}" "/Fo${WORK_DIR}/EngineVtableLayouts.obj" --
-          "${SOURCE_DIR}/tests/abi/microsoft/EngineVtableLayouts.cpp"
+          "${SOURCE_DIR}/tests/abi/msabi/EngineVtableLayouts.cpp"
   OUTPUT_FILE "${dump}"
   ERROR_VARIABLE errors
   RESULT_VARIABLE result)

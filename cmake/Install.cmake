@@ -111,12 +111,12 @@ if(TARGET OrvoRTCSdk)
 else()
   # Bound to a Microsoft-ABI engine: the test kit is that build's stand-in engine
   # and its C control header, as files (the package's testkit component has the g++ one).
-  install(FILES simengine/msvc/MsvcEngineControl.h DESTINATION ${LUMO_INCLUDE_DIR}/simengine/msvc COMPONENT testkit
+  install(FILES simengine/msabi/MsabiEngineControl.h DESTINATION ${LUMO_INCLUDE_DIR}/simengine/msabi COMPONENT testkit
           EXCLUDE_FROM_ALL)
-  install(FILES ${LUMO_MSVC_ENGINE_DLL} DESTINATION ${LUMO_TESTKIT_DIR} COMPONENT testkit EXCLUDE_FROM_ALL)
+  install(FILES ${LUMO_MSABI_ENGINE_DLL} DESTINATION ${LUMO_TESTKIT_DIR} COMPONENT testkit EXCLUDE_FROM_ALL)
   # The Microsoft-ABI tap.
-  if(LUMO_MSVC_TAP_DIR)
-    install(FILES ${LUMO_MSVC_TAP_DIR}/OrvoRTCSdk.dll DESTINATION ${LUMO_TAP_INSTALL_DIR} COMPONENT testkit
+  if(LUMO_MSABI_TAP_DIR)
+    install(FILES ${LUMO_MSABI_TAP_DIR}/OrvoRTCSdk.dll DESTINATION ${LUMO_TAP_INSTALL_DIR} COMPONENT testkit
             EXCLUDE_FROM_ALL)
   endif()
 endif()

@@ -32,7 +32,7 @@ class DeviceList {
   // The number of items.
   virtual int GetCount() = 0;
   // The item at index 0 .. GetCount() - 1, by value; the caller owns it.
-#if ORVO_RTC_MICROSOFT_ABI
+#if ORVO_RTC_MSABI
   virtual EngineListItem GetItem(int index) = 0;
 #else
   EngineListItem GetItem(int index) {
@@ -53,7 +53,7 @@ class ScreenSourceList {
   // The number of sources.
   virtual unsigned GetCount() = 0;
   // The source at index 0 .. GetCount() - 1, by value; the caller owns it.
-#if ORVO_RTC_MICROSOFT_ABI
+#if ORVO_RTC_MSABI
   virtual EngineListItem GetItem(unsigned index) = 0;
 #else
   EngineListItem GetItem(unsigned index) {
@@ -74,7 +74,7 @@ class IOrvoEngineAudioDeviceManager {
   // The recording devices; the caller hands the list back. May return null.
   virtual DeviceList* GetRecordingDeviceList() = 0;
   // The recording device in use.
-#if ORVO_RTC_MICROSOFT_ABI
+#if ORVO_RTC_MSABI
   virtual String GetActiveRecordingDevice() = 0;
 #else
   String GetActiveRecordingDevice() {
@@ -87,7 +87,7 @@ class IOrvoEngineAudioDeviceManager {
   // The playout devices; the caller hands the list back. May return null.
   virtual DeviceList* GetPlayoutDeviceList() = 0;
   // The playout device in use.
-#if ORVO_RTC_MICROSOFT_ABI
+#if ORVO_RTC_MSABI
   virtual String GetActivePlayoutDevice() = 0;
 #else
   String GetActivePlayoutDevice() {
@@ -115,7 +115,7 @@ class IOrvoEngineVideoDeviceManager {
   // The cameras; the caller hands the list back. May return null.
   virtual DeviceList* GetCameraDeviceList() = 0;
   // The camera in use.
-#if ORVO_RTC_MICROSOFT_ABI
+#if ORVO_RTC_MSABI
   virtual String GetActiveCamera() = 0;
 #else
   String GetActiveCamera() {

@@ -4,7 +4,7 @@
 // file, and so keeps the base's g++ vtable and type information of its own.
 #include "engine/OrvoEngineEventListener.h"
 
-#if !ORVO_RTC_MICROSOFT_ABI
+#if !ORVO_RTC_MSABI
 namespace OrvoRTCSdk {
 
 void* OrvoEngineEventListener::DeletingDestructorSlot(unsigned /*flags*/) { return this; }

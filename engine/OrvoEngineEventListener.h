@@ -24,7 +24,7 @@ class OrvoEngineEventListener {
   ORVO_RTC_API OrvoEngineEventListener();
   OrvoEngineEventListener(const OrvoEngineEventListener&) = delete;
   OrvoEngineEventListener& operator=(const OrvoEngineEventListener&) = delete;
-#if ORVO_RTC_MICROSOFT_ABI
+#if ORVO_RTC_MSABI
   ORVO_RTC_API virtual ~OrvoEngineEventListener();
 #else
   // The engine's virtual destructor takes one slot in the Microsoft ABI (its

@@ -7,9 +7,9 @@
 //
 // The engine library is built with Microsoft's compiler. A compiler of the same
 // C++ ABI (Microsoft's, clang-cl) sees its classes as the engine declares them:
-// ORVO_RTC_MICROSOFT_ABI is 1. g++ (mingw-w64 for the shipped DLL, and the Linux
+// ORVO_RTC_MSABI is 1. g++ (mingw-w64 for the shipped DLL, and the Linux
 // builds) sees two things spelt differently, so that its calls land where the
-// engine's code expects them (ORVO_RTC_MICROSOFT_ABI is 0):
+// engine's code expects them (ORVO_RTC_MSABI is 0):
 // - the listener base's virtual destructor, one vtable slot in the Microsoft ABI
 //   and two in g++'s, is one placeholder slot (engine/OrvoEngineEventListener.h);
 // - an operation that returns a String or a list item by value is a virtual slot
@@ -21,9 +21,9 @@
 #pragma once
 
 #if defined(_MSC_VER)
-#define ORVO_RTC_MICROSOFT_ABI 1
+#define ORVO_RTC_MSABI 1
 #else
-#define ORVO_RTC_MICROSOFT_ABI 0
+#define ORVO_RTC_MSABI 0
 #endif
 
 #if defined(_WIN32)

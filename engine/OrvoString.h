@@ -12,7 +12,7 @@
 
 namespace OrvoRTCSdk {
 
-#if !ORVO_RTC_MICROSOFT_ABI
+#if !ORVO_RTC_MSABI
 // Tag of the constructors that take a value the engine returns by value.
 struct FilledByEngine {};
 #endif
@@ -29,7 +29,7 @@ class ORVO_RTC_API String {
   // The NUL-terminated characters, or null for a String made from a null text.
   const char* c_str() const;
 
-#if !ORVO_RTC_MICROSOFT_ABI
+#if !ORVO_RTC_MSABI
   // The String that `fill(this)` constructs in place, where the engine returns one
   // by value (engine/OrvoEngine.h). Runs no operation of the engine library itself.
   template <typename Fill>

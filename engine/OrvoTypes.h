@@ -86,7 +86,7 @@ struct alignas(8) EngineJoinInfo {
 struct EngineListItem {
   // An item of two copied texts, as an engine builds one.
   EngineListItem(const char* firstText, const char* secondText) : first(firstText), second(secondText) {}
-#if !ORVO_RTC_MICROSOFT_ABI
+#if !ORVO_RTC_MSABI
   // The item that `fill(this)` constructs in place, where the engine returns one by
   // value (engine/OrvoEngine.h). Runs no operation of the engine library itself.
   // The fill runs as `first` is initialised, so an exception from it leaves no
@@ -100,7 +100,7 @@ struct EngineListItem {
   String second;  // bytes 12-23
 
  private:
-#if !ORVO_RTC_MICROSOFT_ABI
+#if !ORVO_RTC_MSABI
   static void Unfilled(String* /*text*/) {}
 #endif
 };

@@ -208,7 +208,7 @@ std::vector<std::string> FinishReplay() { return transcript::FinishReplayReport(
 }  // namespace simengine
 
 #if defined(_WIN32) && defined(__i386__)
-// The Microsoft-ABI stand-in's control of the same name (simengine/msvc/MsvcEngineControl.h):
+// The Microsoft-ABI stand-in's control of the same name (simengine/msabi/MsabiEngineControl.h):
 // OnLeaveChannelResult to the last engine's listener with a record of `words` words.
 extern "C" __declspec(dllexport) int OrvoSimLeaveWithRecord(int result, int words) {
   return simengine::LeaveWithRecord(simengine::LastListener(), result, words);

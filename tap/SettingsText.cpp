@@ -1,7 +1,7 @@
 #include "tap/SettingsText.h"
 
 #if defined(_MSC_VER)
-#include "tap/msvc/Platform.h"
+#include "tap/msabi/Platform.h"
 #else
 #include <cstdlib>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The tap's settings as both taps read them (the g++ tap's tap/Recorder.h, the
-// Microsoft-ABI tap's tap/msvc/Recorder.cpp): the lines `key=value` of
+// Microsoft-ABI tap's tap/msabi/Recorder.cpp): the lines `key=value` of
 // OrvoRTCSdk.tap.ini beside the tap, then an environment variable over each:
 //   transcript   ORVO_TAP_TRANSCRIPT    the transcript's path; empty: no recording
 //   clear_texts  ORVO_TAP_CLEAR_TEXTS   1: join-record texts in the clear (a test bench)

@@ -212,19 +212,19 @@ class MatchingRules(unittest.TestCase):
     NOT_FUNCTIONS = ["const OrvoRTCSdk::OrvoEngineEventListener::`vftable'", "int OrvoRTCSdk::x"]
 
     def test_spellings_of_one_declaration_match(self):
-        for gnu, microsoft in self.SAME:
+        for gnu, msabi in self.SAME:
             with self.subTest(gnu):
-                self.assertEqual(engine_binding.gnu_key(gnu), engine_binding.microsoft_key(microsoft))
+                self.assertEqual(engine_binding.gnu_key(gnu), engine_binding.msabi_key(msabi))
 
     def test_different_declarations_do_not_match(self):
-        for gnu, microsoft in self.DIFFERENT:
-            with self.subTest(gnu=gnu, microsoft=microsoft):
-                self.assertNotEqual(engine_binding.gnu_key(gnu), engine_binding.microsoft_key(microsoft))
+        for gnu, msabi in self.DIFFERENT:
+            with self.subTest(gnu=gnu, msabi=msabi):
+                self.assertNotEqual(engine_binding.gnu_key(gnu), engine_binding.msabi_key(msabi))
 
     def test_exports_that_are_not_functions_are_ignored(self):
         for demangled in self.NOT_FUNCTIONS:
             with self.subTest(demangled):
-                self.assertIsNone(engine_binding.microsoft_key(demangled))
+                self.assertIsNone(engine_binding.msabi_key(demangled))
 
     def test_names_needed_are_references_that_no_object_defines(self):
         nm_output = "\n".join([

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "manager/RtcManager.h"
-#include "simengine/msvc/MsvcEngineControl.h"
+#include "simengine/msabi/MsabiEngineControl.h"
 
 namespace lumo_test {
 namespace {
@@ -30,7 +30,7 @@ Function Find(const char* name) {
                            : reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(engine, name)));
 }
 
-class MicrosoftAbiDestructorSlotTest : public ::testing::TestWithParam<int> {
+class MsabiDestructorSlotTest : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(trace && clearTrace && destroyListener) << "the Microsoft-ABI stand-in's control functions";
@@ -53,7 +53,7 @@ class MicrosoftAbiDestructorSlotTest : public ::testing::TestWithParam<int> {
   OrvoSimDestroyListenerFunction destroyListener = Find<OrvoSimDestroyListenerFunction>("OrvoSimDestroyListener");
 };
 
-TEST_P(MicrosoftAbiDestructorSlotTest, TheEngineDestroyingItsListenerDestroysTheWholeManager) {
+TEST_P(MsabiDestructorSlotTest, TheEngineDestroyingItsListenerDestroysTheWholeManager) {
   const bool freeMemory = GetParam() != 0;
   alignas(RtcManager) static unsigned char storage[sizeof(RtcManager)];
   RtcManager* manager = freeMemory ? new RtcManager() : new (storage) RtcManager();
@@ -67,7 +67,7 @@ TEST_P(MicrosoftAbiDestructorSlotTest, TheEngineDestroyingItsListenerDestroysThe
   EXPECT_EQ(destroyListener(1), 0) << "the destroyed manager withdrew its registration";
 }
 
-INSTANTIATE_TEST_SUITE_P(Flags, MicrosoftAbiDestructorSlotTest, ::testing::Values(1, 0),
+INSTANTIATE_TEST_SUITE_P(Flags, MsabiDestructorSlotTest, ::testing::Values(1, 0),
                          [](const ::testing::TestParamInfo<int>& flags) {
                            return flags.param != 0 ? std::string("Delete") : std::string("DestroyInPlace");
                          });

@@ -1,6 +1,6 @@
 // One host session on the DLL to ship: lumo_media.dll, built with mingw g++ and
 // bound to an engine DLL built with the Microsoft ABI (here our stand-in,
-// simengine/msvc). The host loads the library as a real host does and checks,
+// simengine/msabi). The host loads the library as a real host does and checks,
 // step by step, what the engine received (its trace) and what the host heard.
 // The transcript of the session goes to standard output.
 #include <gmock/gmock.h>
@@ -15,7 +15,7 @@
 
 #include "entry/LumoMedia.h"
 #include "manager/RtcManager.h"
-#include "simengine/msvc/MsvcEngineControl.h"
+#include "simengine/msabi/MsabiEngineControl.h"
 #include "tests/support/RecordingListener.h"
 
 namespace lumo_test {
@@ -61,7 +61,7 @@ std::string Hex(const void* pointer) {
   return text;
 }
 
-class MicrosoftAbiSessionTest : public ::testing::Test {
+class MsabiSessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     library = LoadLibraryA("lumo_media.dll");
@@ -89,7 +89,7 @@ class MicrosoftAbiSessionTest : public ::testing::Test {
   EngineControl engine;
 };
 
-TEST_F(MicrosoftAbiSessionTest, WholeSessionReachesTheEngineAndItsEventsReachTheHost) {
+TEST_F(MsabiSessionTest, WholeSessionReachesTheEngineAndItsEventsReachTheHost) {
   Step("CreateInstance: the manager's engine base is the engine library's");
   tessaro::lumo::RtcManager* manager = create();
   ASSERT_NE(manager, nullptr);

@@ -16,7 +16,7 @@
 #include <type_traits>
 
 #include "engine/OrvoEngine.h"
-#include "simengine/msvc/MsvcEngineControl.h"
+#include "simengine/msabi/MsabiEngineControl.h"
 
 namespace lumo_test {
 namespace {
