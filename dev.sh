@@ -657,27 +657,6 @@ run_fuzz_target() {
   grep -E '^stat::(number_of_executed_units|average_exec_per_sec|new_units_added|peak_rss_mb)' "$log"
 }
 
-# Runs "$@" under valgrind memcheck; any memory error or leak of the kinds
-# definite, indirect or possible fails. The stand-in engine's deliberate leaks
-# are suppressed by name in tests/valgrind.supp. The test executables' own
-# operator new (tests/support/AllocationFailure.cpp) stays in place, so that
-# armed allocation failures still fail; memcheck watches the malloc beneath it.
-run_memcheck() {
-  local log
-  log="$DEV_BUILD_DIR/memcheck-$(basename "$1").log"
-  if ! valgrind --tool=memcheck --error-exitcode=99 --leak-check=full --soname-synonyms=somalloc=nouserintercepts \
-    --keep-debuginfo=yes --show-leak-kinds=definite,indirect,possible --errors-for-leak-kinds=definite,indirect,possible \
-    --suppressions=tests/valgrind.supp --log-file="$log" "$@" >"$log.out" 2>&1; then
-    tail -n 40 "$log.out" >&2
-    cat "$log" >&2
-    echo "dev.sh: memcheck failed for $1" >&2
-    return 1
-  fi
-  echo "$(basename "$1"): $(grep -m1 'ERROR SUMMARY' "$log" | sed 's/^==[0-9]*== //')"
-  grep -E '(definitely lost|indirectly lost|possibly lost|still reachable):|==[[:space:]]+suppressed:|no leaks are possible' \
-    "$log" | sed 's/^==[0-9]*== /    /' || true
-}
-
 # The tracked C++ sources and headers, NUL-separated.
 tracked_sources() {
   # safe.directory: a clone owned by another user (as in CI) is still listed.
@@ -859,15 +838,8 @@ case "${1:-}" in
     ensure_groups library tests leaks
     configure_dev
     cmake --build --preset dev
-    for suite in "$DEV_BUILD_DIR"/tests/lumo_*_tests; do
-      # The tap's host test counts allocations with an operator new of its own
-      # while the vendor library behind the tap allocates through libstdc++'s;
-      # memcheck pairs those as mismatched. The asan preset checks it instead.
-      if [[ "$(basename "$suite")" != lumo_tap_host_tests ]]; then
-        run_memcheck "$suite"
-      fi
-    done
-    run_memcheck "$DEV_BUILD_DIR/tests/lumo_init_cycles"
+    # tests/leaks/Memcheck.cmake: each test executable under valgrind, side by side.
+    ctest --preset leaks --parallel "$JOBS"
     ;;
   tidy)
     ensure_groups library tests tidy
