@@ -22,8 +22,7 @@ enum {
   kSwapEveryNthEvent = 8, /* inside the callbacks, per engine thread */
   /* A host thread swaps from outside while engines fire, at most this often: the
    * run then has a bound that does not depend on how long the scheduler lets the
-   * host threads run before the engine threads (through the broker under wine,
-   * swapping for as long as engines fired made a run last many minutes). */
+   * host threads run before the engine threads. */
   kMaxSwapsPerHost = 2000,
   kLingerYields = 20, /* after a swap from inside, before the callback returns */
   kAlive = 0x5AFE5AFE,
