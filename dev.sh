@@ -32,446 +32,16 @@ set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
-PACKAGE_LIST=.ci/packages.txt # the Debian packages by group
+# Packages, wine, the shared build steps; the longer verbs are scripts in tools/.
+# shellcheck source=tools/lib.sh
+source tools/lib.sh
+
 ABI_BASELINE=abi/liblumo_media.abi
 ABI_SUPPRESSIONS=abi/liblumo_media.abignore # RtcManager's data members and size: never the host's
-DEV_BUILD_DIR=build/dev # binaryDir of the dev preset
 RELEASE_BUILD_DIR=build/release # binaryDir of the release preset
-APT_ATTEMPTS=3
-APT_PAUSE_SECONDS=15
-JOBS=${JOBS:-$(nproc)}
-# cmake --build honours it with every generator.
-export CMAKE_BUILD_PARALLEL_LEVEL=$JOBS
 
 usage() {
   sed -n '2,/^set -e/ s/^# \{0,1\}//p' "$0"
-}
-
-# The packages among "$@" that are not installed.
-missing_packages() {
-  local package
-  for package in "$@"; do
-    if [[ "$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null)" != installed ]]; then
-      echo "$package"
-    fi
-  done
-}
-
-# apt-get "$@", tried up to APT_ATTEMPTS times with a pause between.
-apt_get() {
-  local attempt
-  for ((attempt = 1; attempt <= APT_ATTEMPTS; attempt++)); do
-    if DEBIAN_FRONTEND=noninteractive apt-get "$@"; then
-      return 0
-    fi
-    if ((attempt < APT_ATTEMPTS)); then
-      echo "dev.sh: apt-get $* failed (attempt $attempt of $APT_ATTEMPTS); retrying in ${APT_PAUSE_SECONDS}s" >&2
-      sleep "$APT_PAUSE_SECONDS"
-    fi
-  done
-  echo "dev.sh: apt-get $* failed $APT_ATTEMPTS times" >&2
-  return 1
-}
-
-# Installs the packages among "$@" that are missing: as root with apt-get (the
-# package lists updated once per run); otherwise prints the command and stops.
-APT_UPDATED=false
-ensure_packages() {
-  local missing
-  mapfile -t missing < <(missing_packages "$@")
-  ((${#missing[@]} == 0)) && return 0
-  if ((EUID != 0)); then
-    echo "dev.sh: missing Debian packages: ${missing[*]}. Install them with:" >&2
-    echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
-    exit 1
-  fi
-  echo "dev.sh: installing ${missing[*]}"
-  if [[ "$APT_UPDATED" == false ]]; then
-    apt_get update
-    APT_UPDATED=true
-  fi
-  apt_get install -y --no-install-recommends "${missing[@]}"
-}
-
-# The names of PACKAGE_LIST's groups, one a line.
-package_groups() {
-  sed -n 's/^\([a-z0-9-]*\):.*/\1/p' "$PACKAGE_LIST"
-}
-
-# Installs the missing packages of the groups "$@" of PACKAGE_LIST.
-ensure_groups() {
-  local group line list packages=()
-  for group in "$@"; do
-    line=$(sed -n "s/^$group:[[:space:]]*//p" "$PACKAGE_LIST")
-    if [[ -z "$line" ]]; then
-      echo "dev.sh: $PACKAGE_LIST has no package group '$group'" >&2
-      exit 1
-    fi
-    read -ra list <<<"$line"
-    packages+=("${list[@]}")
-  done
-  ensure_packages "${packages[@]}"
-}
-
-# wine32 comes from Debian's i386 architecture, which a fresh machine lacks.
-ensure_i386_architecture() {
-  if dpkg --print-foreign-architectures | grep -qx i386; then
-    return 0
-  fi
-  if ((EUID != 0)); then
-    echo "dev.sh: the i386 architecture is needed for wine32. Add it with:" >&2
-    echo "  sudo dpkg --add-architecture i386" >&2
-    exit 1
-  fi
-  dpkg --add-architecture i386
-  APT_UPDATED=false
-}
-
-# Makes wine's prefix once, before tests start wine in parallel. A new prefix is
-# made 32-bit unless WINEARCH says otherwise: where wine64 is installed too, wine
-# would make it 64-bit, and the 32-bit Windows tests run in the same kind of
-# prefix on every machine. An existing prefix is used as it is.
-init_wine_prefix() {
-  if [[ -z "${WINEARCH:-}" && ! -e "${WINEPREFIX:-$HOME/.wine}/system.reg" ]]; then
-    export WINEARCH=win32
-  fi
-  WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --init
-  wineserver --wait
-}
-
-# Debian's wine starts its server with -p0: the server ends the moment its last
-# program does, and a program that starts in that instant loses its connection
-# ("wine client error:0: recvmsg: Connection reset by peer") before it runs. So
-# verbs that run wine programs one after another keep a server of their own up
-# meanwhile (pinned to the CPUs $1, when given), and end it by its process id.
-# Where another server already serves the prefix, ours ends at once and the
-# programs use that one.
-WINE_SERVER_PID=""
-start_wine_server() {
-  local pinning=()
-  if [[ -n "${1:-}" ]]; then
-    pinning=(taskset -c "$1")
-  fi
-  "${pinning[@]}" wineserver --foreground --persistent &
-  WINE_SERVER_PID=$!
-  # Ready once its socket is in its folder, which it works in.
-  while kill -0 "$WINE_SERVER_PID" 2>/dev/null && ! [[ -S "$(readlink "/proc/$WINE_SERVER_PID/cwd")/socket" ]]; do
-    sleep 0.05
-  done
-  # The first program starts wine's own services, which live as long as the
-  # server and keep that program's output open: started here, they hold
-  # /dev/null, not a pipe that ctest reads until it closes.
-  if kill -0 "$WINE_SERVER_PID" 2>/dev/null; then
-    "${pinning[@]}" env WINEDEBUG=-all wineboot </dev/null >/dev/null 2>&1
-  fi
-}
-
-stop_wine_server() {
-  if [[ -n "$WINE_SERVER_PID" ]]; then
-    kill -INT "$WINE_SERVER_PID" 2>/dev/null || true
-    wait "$WINE_SERVER_PID" 2>/dev/null || true
-    WINE_SERVER_PID=""
-  fi
-}
-
-# The prefix made, then a server kept up until the verb ends.
-start_wine() {
-  init_wine_prefix
-  start_wine_server
-  trap stop_wine_server EXIT
-}
-
-# Configures, builds and runs every test of a preset: its workflow.
-test_preset() {
-  CTEST_PARALLEL_LEVEL=$JOBS cmake --workflow --preset "$1"
-}
-
-# How the win32 preset's tests run (its test preset's environment, its toolchain's
-# emulator), for runs outside ctest.
-# The mingw runtime's folders come from the wine-mingw-runtime test preset.
-WIN32_RUNNER=(env "WINEPATH=$(sed -n 's/^ *"WINEPATH": "\(.*\)"$/\1/p' CMakePresets.json)" WINEDEBUG=-all
-  "WINEDLLOVERRIDES=mscoree,mshtml=" wine)
-
-# ---- test-small: the concurrency tests, pinned to one CPU and to two ----
-
-SMALL_PRESETS=(dev linux32 win32)
-# Each binary with its concurrency tests: the folder of its tests in the build (the
-# working folder ctest gives it), its name, and the arguments that select them: a
-# GoogleTest filter first, or else the case names for the C suites' runner
-# (tests/capi/Check.c; none: every case).
-SMALL_SUITES=(
-  "tests lumo_events_tests --gtest_filter=ListenerRaceTest.*:*NeverLostTest.*:ListenerSlot*:ListenerLifeTest.SetListenerFromTwoHostThreads*:QueuedDeliveryTest.*:*QueuedStressTest.*:ThreadReaderRecordsTest.*:AsymmetricBarrierTest.*:*QueuedReplacementTest.*:*QueuedDropInHandlerTest.*"
-  "tests lumo_stress_tests --gtest_filter=*EventStressTest.*"
-  "tests lumo_entry_tests --gtest_filter=EntryTest.ConcurrentFirstCallsAllReceiveTheOneManager"
-  "tests lumo_simengine_tests --gtest_filter=Behaviour*:ControlTest.BehaviourAnswersEnterChannelFromAnEngineThread"
-  "tests/capi lumo_c_events_tests SetListenerReturnsAfterTheRunningCallback ReplacingTablesUnderManyEngineThreads JoinIsAnsweredFromTheEnginesThread"
-  "tests/capi lumo_c_listenerrule_tests"
-  "tests/capi lumo_c_queued_tests ASecondDispatchingThreadIsToldBusy HandlersJoinShowTheRemoteViewAndSwapFromInside QueuedAndEngineThreadTablesUnderManyEngineThreads"
-  "tests/capi lumo_c_holder_tests --gtest_filter=ListenerHolderTest.*:Kinds/CallGateTest.*:CallGateRecordsTest.*"
-)
-SMALL_WIN32_SUITES=("tests lumo_windows_tests --gtest_filter=ThreadStartsTest.*")
-# The tap's recorder and replay, built where the tap is (not for Windows).
-SMALL_POSIX_SUITES=("tests lumo_tap_tests --gtest_filter=RecorderTest.WritesEveryLine*:RecorderTest.ThreadsBeyondTheRings*:RecorderTest.AFullBuffer*:RecorderTest.LinesComeOut*:RecorderTest.ACallThatOutlasts*:Failures/RecorderFileFailureTest.*:ReplayTest.Answers*")
-# The broker (Linux presets): killed with events in flight on more threads than CPUs.
-SMALL_LINUX_SUITES=("tests/remote remote_broker_loss_tests --gtest_filter=BrokerLossTest.*")
-SMALL_RUNS=${LUMO_SMALL_RUNS:-50}
-# Rounds a run of each stress case (tests/stress/EventStressTest.cpp), unless set;
-# every round runs all its stages and checks.
-SMALL_STRESS_ROUNDS=4
-# A run takes a second or so; this only turns a hang into a report.
-SMALL_HANG_SECONDS=600
-
-# The suites of preset $1, one a line.
-small_suites() {
-  printf '%s\n' "${SMALL_SUITES[@]}"
-  if [[ "$1" == win32 ]]; then
-    printf '%s\n' "${SMALL_WIN32_SUITES[@]}"
-  else
-    printf '%s\n' "${SMALL_POSIX_SUITES[@]}"
-    printf '%s\n' "${SMALL_LINUX_SUITES[@]}"
-  fi
-}
-
-# The CPUs this process may run on, in order, one a line.
-allowed_cpus() {
-  local list range ranges
-  list=$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status)
-  IFS=, read -ra ranges <<<"$list"
-  for range in "${ranges[@]}"; do
-    if [[ "$range" == *-* ]]; then
-      seq "${range%-*}" "${range#*-}"
-    else
-      echo "$range"
-    fi
-  done
-}
-
-# Configures preset $1 and builds the binaries of its suites only.
-build_small_preset() {
-  local targets
-  mapfile -t targets < <(small_suites "$1" | awk '{print $2}')
-  cmake --preset "$1"
-  cmake --build --preset "$1" --target "${targets[@]}"
-}
-
-# What is wrong with a finished run of exit status $1 and output $2 that had to
-# pass $3 GoogleTest tests (empty: C cases); nothing when it passed.
-small_run_problem() {
-  local status=$1 log=$2 expected=$3
-  if ((status == 124)); then
-    echo "no end within ${SMALL_HANG_SECONDS}s"
-  elif ((status != 0)); then
-    echo "exit status $status"
-  elif [[ -n "$expected" ]] && ! grep -Eq "^\[  PASSED  \] $expected tests?\." "$log"; then
-    echo "exit status 0, but not the $expected tests selected passed"
-  elif [[ -z "$expected" ]] && ! grep -q '^ok ' "$log"; then
-    echo "exit status 0, but no case ran"
-  fi
-}
-
-# Runs $executable (with "${runner[@]}" before it) in $work SMALL_RUNS times pinned
-# to the CPUs $1, its output in $log; fails at the first failing run. Shares the
-# variables of run_small_suite.
-run_small_series() {
-  local cpus=$1 run status problem started=$SECONDS
-  for ((run = 1; run <= SMALL_RUNS; run++)); do
-    status=0
-    (cd "$work" && exec timeout --kill-after=10 "$SMALL_HANG_SECONDS" taskset -c "$cpus" "${runner[@]}" \
-      "$executable" "${arguments[@]}") >"$log" 2>&1 || status=$?
-    problem=$(small_run_problem "$status" "$log" "$expected")
-    if [[ -n "$problem" ]]; then
-      tail -n 60 "$log" >&2
-      echo "dev.sh: test-small: $preset $name cpus=$cpus: run $run of $SMALL_RUNS failed: $problem;" \
-        "the output above ends $log" >&2
-      return 1
-    fi
-  done
-  echo "$preset $name cpus=$cpus: $SMALL_RUNS/$SMALL_RUNS passed ($((SECONDS - started)) s)"
-}
-
-# Runs one suite (a line of SMALL_SUITES) of preset $1 SMALL_RUNS times pinned to
-# each CPU list of "${@:3}"; fails at the first failing run.
-run_small_suite() {
-  local preset=$1 folder name arguments cpus status=0 expected=""
-  read -r folder name arguments <<<"$2"
-  read -ra arguments <<<"$arguments"
-  local work="build/$preset/$folder" executable="$PWD/build/$preset/$folder/$name" runner=()
-  if [[ "$preset" == win32 ]]; then
-    executable="$PWD/build/$preset/bin/$name.exe"
-    runner=("${WIN32_RUNNER[@]}")
-  fi
-  local log="$PWD/build/$preset/test-small/$name.log"
-  mkdir -p "$(dirname "$log")"
-  for cpus in "${@:3}"; do
-    if [[ "$preset" == win32 ]]; then
-      start_wine_server "$cpus"
-    fi
-    if [[ "${arguments[0]:-}" == --gtest_filter=* && -z "$expected" ]]; then
-      expected=$(cd "$work" && "${runner[@]}" "$executable" --gtest_list_tests "${arguments[0]}" | grep -c '^  ')
-      if ((expected == 0)); then
-        echo "dev.sh: test-small: $preset $name: ${arguments[0]} selects no test" >&2
-        status=1
-      fi
-    fi
-    if ((status == 0)); then
-      run_small_series "$cpus" || status=1
-    fi
-    stop_wine_server
-    if ((status != 0)); then
-      return 1
-    fi
-  done
-}
-
-# Runs the suites of the presets "$@" (default: SMALL_PRESETS) pinned to one CPU
-# and to two.
-test_small() {
-  local presets=("${@:-${SMALL_PRESETS[@]}}") cpus preset suite one two
-  for preset in "${presets[@]}"; do
-    if [[ " ${SMALL_PRESETS[*]} " != *" $preset "* ]]; then
-      echo "dev.sh: test-small runs the presets ${SMALL_PRESETS[*]}, not '$preset'" >&2
-      exit 2
-    fi
-  done
-  if ! [[ "$SMALL_RUNS" =~ ^[1-9][0-9]*$ ]]; then
-    echo "dev.sh: LUMO_SMALL_RUNS must be a positive number, not '$SMALL_RUNS'" >&2
-    exit 2
-  fi
-  export LUMO_STRESS_ROUNDS=${LUMO_STRESS_ROUNDS:-$SMALL_STRESS_ROUNDS}
-  mapfile -t cpus < <(allowed_cpus | head -n 2)
-  one=${cpus[0]}
-  two=${cpus[0]},${cpus[1]:-}
-  if ((${#cpus[@]} < 2)); then
-    echo "dev.sh: test-small: only CPU $one is available here; the two-CPU runs are pinned to it alone"
-    two=$one
-  fi
-  ensure_groups library tests
-  if [[ " ${presets[*]} " == *" linux32 "* ]]; then
-    ensure_groups multilib linux32
-  fi
-  if [[ " ${presets[*]} " == *" win32 "* ]]; then
-    ensure_i386_architecture
-    ensure_groups win32
-    init_wine_prefix
-    trap stop_wine_server EXIT
-  fi
-  for preset in "${presets[@]}"; do
-    build_small_preset "$preset"
-  done
-  echo "dev.sh: test-small: $SMALL_RUNS runs of each binary on CPU $one, then on CPUs $two;" \
-    "stress cases capped at $LUMO_STRESS_ROUNDS rounds"
-  for preset in "${presets[@]}"; do
-    while IFS= read -r suite; do
-      run_small_suite "$preset" "$suite" "$one" "$two" || exit 1
-    done < <(small_suites "$preset")
-  done
-  echo "dev.sh: test-small: every run passed"
-}
-
-# ---- test-broker: a 64-bit client with the 32-bit broker ----
-
-MIXED_BROKER_DIR=$DEV_BUILD_DIR/remote-with-linux32-broker
-LINUX32_BUILD_DIR=build/linux32
-
-# The dev build's client libraries beside the linux32 build's broker and the
-# 32-bit libraries it runs on; the dev build's remote tests load them from there.
-test_broker_64_32() {
-  cmake --preset linux32
-  cmake --build --preset linux32 --target lumo_media_broker lumo_broker_sim_control
-  configure_dev
-  cmake --build --preset dev
-  rm -rf "$MIXED_BROKER_DIR"
-  mkdir -p "$MIXED_BROKER_DIR"
-  cp -a "$DEV_BUILD_DIR"/remote/liblumo_media_remote.so* "$DEV_BUILD_DIR"/remote/liblumo_sim_control_remote.so* \
-    "$LINUX32_BUILD_DIR"/remote/lumo_media_broker "$LINUX32_BUILD_DIR"/capi/liblumo_media_c.so* \
-    "$LINUX32_BUILD_DIR"/liblumo_media.so* "$LINUX32_BUILD_DIR"/libOrvoRTCSdk.so \
-    "$LINUX32_BUILD_DIR"/remote/liblumo_sim_control.so "$MIXED_BROKER_DIR"/
-  # With it, remote.MixedBrokerWordSizes checks the 64-bit client and the 32-bit broker there.
-  LD_LIBRARY_PATH="$PWD/$MIXED_BROKER_DIR" LUMO_EXPECT_BROKER_BITS=32 \
-    ctest --preset dev --parallel "$JOBS" -R '^remote\.'
-}
-
-# ---- test-broker-wine: 64-bit and 32-bit Windows hosts with the 32-bit broker ----
-
-WIN64_CLIENT_BIN_DIR=build/win64-client/bin # where preset win64-client puts the client and its hosts
-# The win64-client tests of what test_broker_wine assembles, run once it has.
-WIN64_ASSEMBLED_TESTS='BrokerWordSizes$|InstalledClient|MsabiBrokerSession$'
-WINE64_PREFIX=${LUMO_WINE64_PREFIX:-$HOME/.wine-lumo-win64}
-
-# The win32 build's broker, with lumo_media, the stand-in, its control and the
-# mingw runtime DLLs they import, beside the win64-client build's client, whose
-# tests then run as 64-bit hosts; then the win32 build's own remote tests as
-# 32-bit hosts; all in one 64-bit prefix.
-test_broker_wine() {
-  cmake --preset win32
-  cmake --build --preset win32
-  cmake --preset win64-client
-  cmake --build --preset win64-client
-  local runtime
-  cp -a "$WIN32_BUILD_DIR"/bin/{lumo_media_broker.exe,lumo_media_c.dll,lumo_media.dll,OrvoRTCSdk.dll,lumo_sim_control.dll} \
-    "$WIN64_CLIENT_BIN_DIR"/
-  for runtime in libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll; do
-    cp -a "$(i686-w64-mingw32-g++-posix -print-file-name="$runtime")" "$WIN64_CLIENT_BIN_DIR"/
-  done
-  export WINEPREFIX=$WINE64_PREFIX WINEARCH=win64
-  start_wine
-  if ! grep -qx '#arch=win64' "$WINEPREFIX/system.reg"; then
-    echo "dev.sh: test-broker-wine: $WINEPREFIX is not a 64-bit prefix; remove it or set LUMO_WINE64_PREFIX" >&2
-    exit 1
-  fi
-  # A 64-bit client and a 32-bit broker.
-  ctest --preset win64-client --verbose -R '^remote\.BrokerWordSizes$'
-  # One suite at a time: every message through a pipe and every wake-up of a
-  # thread passes the prefix's one wineserver, so suites run side by side only
-  # slow each other down (each of the two stress suites takes 1.5 to 2 minutes alone).
-  ctest --preset win64-client -E "^remote\.(CHostSession$|BrokerLossTest\.|$WIN64_ASSEMBLED_TESTS)"
-  # Verbose: the 64-bit host's session and its broker killed are the proof.
-  ctest --preset win64-client --verbose -R '^remote\.(CHostSession$|BrokerLossTest\.)'
-  # The 32-bit hosts: every suite but the two stress suites, which the 64-bit
-  # hosts ran through the same broker.
-  "${WIN32_RUNNER[@]:0:4}" ctest --test-dir "$WIN32_BUILD_DIR" --output-on-failure --timeout 300 \
-    -R '^remote\.' -E '^remote\.(Events|ListenerRule)$'
-  check_windows_brokered_install
-  msabi_broker_session
-}
-
-# The Windows install of both builds into one prefix: the 32-bit broker and client
-# beside lumo_media.dll in bin/, the 64-bit client in bin/x64/. With the stand-in
-# and its control put beside lumo_media.dll, where a host ships the vendor's
-# engine, the C host's session runs as a 64-bit host in a folder of its own
-# through bin/x64/'s client, which starts bin/lumo_media_broker.exe; without that
-# broker the session fails (remote.InstalledClientKinds and
-# remote.InstalledClientSession). Runs in test_broker_wine's prefix.
-check_windows_brokered_install() {
-  local prefix=build/win64-client/brokered-install
-  rm -rf "$prefix"
-  install_build "$WIN32_BUILD_DIR" "$prefix" testkit >/dev/null
-  install_build build/win64-client "$prefix" testkit >/dev/null
-  echo "dev.sh: test-broker-wine: the Windows install with both clients:" && (cd "$prefix" && find bin -type f | sort)
-  cp "$prefix"/lib/lumo_media/testkit/{OrvoRTCSdk.dll,lumo_sim_control.dll} "$prefix/bin/"
-  mkdir "$prefix/host" && cp "$WIN64_CLIENT_BIN_DIR/remote_c_host.exe" "$prefix/host/"
-  ctest --preset win64-client --verbose -R '^remote\.InstalledClient(Kinds|Session)$'
-}
-
-MSABI_BROKER_DIR=build/win64-client/msabi-broker # the 64-bit host beside a broker on the Microsoft-ABI stand-in
-
-# The C host's session as a 64-bit host through the client, with the 32-bit broker
-# holding the shipped lumo_media.dll bound to the Microsoft-ABI stand-in (preset
-# win32-msabi) and the test kit control that passes the host's three engine
-# calls on to that stand-in. Runs in test_broker_wine's prefix.
-msabi_broker_session() {
-  cmake --preset win32-msabi
-  cmake --build --preset win32-msabi --target lumo_media lumo_media_c lumo_msabi_engine lumo_msabi_broker_control
-  local msabi=build/win32-msabi runtime
-  rm -rf "$MSABI_BROKER_DIR"
-  mkdir -p "$MSABI_BROKER_DIR"
-  cp -a "$WIN64_CLIENT_BIN_DIR"/{lumo_media_remote.dll,lumo_sim_control_remote.dll,remote_c_host.exe} \
-    "$WIN32_BUILD_DIR"/bin/lumo_media_broker.exe "$msabi"/bin/{lumo_media.dll,lumo_media_c.dll,OrvoRTCSdk.dll} \
-    "$msabi"/broker-control/lumo_sim_control.dll "$MSABI_BROKER_DIR"/
-  for runtime in libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll; do
-    cp -a "$(i686-w64-mingw32-g++-posix -print-file-name="$runtime")" "$MSABI_BROKER_DIR"/
-  done
-  ctest --preset win64-client --verbose -R '^remote\.MsabiBrokerSession$'
 }
 
 # The ABI of the host-facing types as the dev build's liblumo_media.so has it.
@@ -482,104 +52,7 @@ write_abi() {
   abidw --no-corpus-path --no-show-locs --out-file "$1" "$DEV_BUILD_DIR/liblumo_media.so"
 }
 
-configure_dev() {
-  ensure_groups library tests python
-  cmake --preset dev
-}
-
 PLAIN_BUILD_DIR=build/plain # the ordinary build of ./dev.sh package, without presets
-
-# PREFIX [testkit] [--preset NAME] [--with-32-bit-broker]: builds preset install
-# (Release, no tests or demo) or the preset named, and installs the product into
-# PREFIX; with testkit, the stand-in engine's component too; with
-# --with-32-bit-broker, preset install-linux32 too, installed beside it
-# (install_with_32_bit_broker). A Windows install takes the 64-bit client too
-# (preset install-win64-client). Every preset builds into build/<name>.
-install_release() {
-  local prefix="" component="" preset=install mixed=false
-  while (($# > 0)); do
-    case "$1" in
-      testkit) component=testkit ;;
-      --with-32-bit-broker) mixed=true ;;
-      --preset)
-        preset=${2:-}
-        (($# > 1)) || break
-        shift
-        ;;
-      *)
-        if [[ -n "$prefix" ]]; then
-          prefix="" # a second PREFIX, or a misspelt word: refused below
-          break
-        fi
-        prefix=$1
-        ;;
-    esac
-    shift
-  done
-  if [[ -z "$prefix" || -z "$preset" ]]; then
-    echo "dev.sh: usage: ./dev.sh install PREFIX [testkit] [--preset NAME] [--with-32-bit-broker]" >&2
-    exit 2
-  fi
-  if $mixed && [[ "$preset" != install ]]; then
-    echo "dev.sh: --with-32-bit-broker installs presets install and install-linux32, not preset $preset" >&2
-    exit 2
-  fi
-  case "$preset" in
-    install) ensure_groups library ;;
-    win32-msabi*) ensure_i386_architecture && ensure_groups win32 msabi ;;
-    win32*) ensure_i386_architecture && ensure_groups win32 ;;
-    *) ensure_groups library tests ;;
-  esac
-  cmake --preset "$preset"
-  cmake --build --preset "$preset"
-  if $mixed; then
-    ensure_groups multilib word-size
-    cmake --preset install-linux32
-    cmake --build --preset install-linux32
-    install_with_32_bit_broker "$prefix" "$component" "build/$preset" build/install-linux32
-    return
-  fi
-  install_build "build/$preset" "$prefix" "$component"
-  if [[ "$preset" == win32* ]]; then
-    # Both clients: the 64-bit one into bin/x64/, starting the broker in bin/.
-    ensure_groups win32 win64
-    cmake --preset install-win64-client
-    cmake --build --preset install-win64-client
-    install_build build/install-win64-client "$prefix" "$component"
-  fi
-}
-
-# Installs build $1 into prefix $2: the default install, and the test kit when $3 is testkit.
-install_build() {
-  cmake --install "$1" --prefix "$2"
-  if [[ "$3" == testkit ]]; then
-    cmake --install "$1" --prefix "$2" --component testkit
-  fi
-}
-
-# Installs the 64-bit build $3 without its broker, then the 32-bit build $4 into
-# prefix $1, each with its test kit when $2 is testkit. The 32-bit build installs
-# into the libdir where the 64-bit client looks for the broker when none lies
-# beside it (LUMO_INSTALL_32_BIT_LIBDIR, lib32): the 64-bit host's client starts
-# the 32-bit broker, which holds the 32-bit lumo_media_c, lumo_media and engine.
-install_with_32_bit_broker() {
-  local prefix=$1 component=$2 build64=$3 build32=$4 libdir64 libdir32
-  libdir64=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build64/CMakeCache.txt")
-  libdir32=$(sed -n 's/^LUMO_INSTALL_32_BIT_LIBDIR:STRING=//p' "$build64/CMakeCache.txt")
-  if [[ "$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build32/CMakeCache.txt")" != "${libdir32:-?}" ]]; then
-    echo "dev.sh: $build32 does not install into $build64's 32-bit libdir '$libdir32'; configure it again" >&2
-    exit 1
-  fi
-  cmake --install "$build64" --prefix "$prefix" --component lumo_media
-  if [[ "$component" == testkit ]]; then
-    cmake --install "$build64" --prefix "$prefix" --component testkit
-  fi
-  install_build "$build32" "$prefix" "$component"
-  echo "dev.sh: installed the 64-bit client $(file -bL "$prefix/$libdir64/liblumo_media_remote.so" | cut -d, -f1)" \
-    "and the 32-bit broker $(file -bL "$prefix/$libdir32/lumo_media_broker" | cut -d, -f1) into $prefix"
-}
-
-WIN32_BUILD_DIR=build/win32 # binaryDir of the win32 preset
 
 # Installs the win32 build into a temporary prefix and fails unless every DLL that
 # lumo_media.dll imports lies beside it, except Windows' own and the engine's.
@@ -657,27 +130,6 @@ run_fuzz_target() {
   grep -E '^stat::(number_of_executed_units|average_exec_per_sec|new_units_added|peak_rss_mb)' "$log"
 }
 
-# Runs "$@" under valgrind memcheck; any memory error or leak of the kinds
-# definite, indirect or possible fails. The stand-in engine's deliberate leaks
-# are suppressed by name in tests/valgrind.supp. The test executables' own
-# operator new (tests/support/AllocationFailure.cpp) stays in place, so that
-# armed allocation failures still fail; memcheck watches the malloc beneath it.
-run_memcheck() {
-  local log
-  log="$DEV_BUILD_DIR/memcheck-$(basename "$1").log"
-  if ! valgrind --tool=memcheck --error-exitcode=99 --leak-check=full --soname-synonyms=somalloc=nouserintercepts \
-    --keep-debuginfo=yes --show-leak-kinds=definite,indirect,possible --errors-for-leak-kinds=definite,indirect,possible \
-    --suppressions=tests/valgrind.supp --log-file="$log" "$@" >"$log.out" 2>&1; then
-    tail -n 40 "$log.out" >&2
-    cat "$log" >&2
-    echo "dev.sh: memcheck failed for $1" >&2
-    return 1
-  fi
-  echo "$(basename "$1"): $(grep -m1 'ERROR SUMMARY' "$log" | sed 's/^==[0-9]*== //')"
-  grep -E '(definitely lost|indirectly lost|possibly lost|still reachable):|==[[:space:]]+suppressed:|no leaks are possible' \
-    "$log" | sed 's/^==[0-9]*== /    /' || true
-}
-
 # The tracked C++ sources and headers, NUL-separated.
 tracked_sources() {
   # safe.directory: a clone owned by another user (as in CI) is still listed.
@@ -708,12 +160,12 @@ case "${1:-}" in
     ;;
   test-broker)
     ensure_groups multilib linux32 word-size
-    test_broker_64_32
+    tools/test-broker.sh linux
     ;;
   test-broker-wine)
     ensure_i386_architecture
     ensure_groups win32 win64 msabi
-    test_broker_wine
+    tools/test-broker.sh wine
     ;;
   test-win32)
     ensure_i386_architecture
@@ -725,10 +177,10 @@ case "${1:-}" in
     "${WIN32_RUNNER[@]}" "$WIN32_BUILD_DIR/bin/lumo-demo.exe"
     ;;
   test-small)
-    test_small "${@:2}"
+    tools/test-small.sh "${@:2}"
     ;;
   install)
-    install_release "${@:2}"
+    tools/install.sh "${@:2}"
     ;;
   test-msabi)
     ensure_i386_architecture
@@ -859,15 +311,8 @@ case "${1:-}" in
     ensure_groups library tests leaks
     configure_dev
     cmake --build --preset dev
-    for suite in "$DEV_BUILD_DIR"/tests/lumo_*_tests; do
-      # The tap's host test counts allocations with an operator new of its own
-      # while the vendor library behind the tap allocates through libstdc++'s;
-      # memcheck pairs those as mismatched. The asan preset checks it instead.
-      if [[ "$(basename "$suite")" != lumo_tap_host_tests ]]; then
-        run_memcheck "$suite"
-      fi
-    done
-    run_memcheck "$DEV_BUILD_DIR/tests/lumo_init_cycles"
+    # tests/leaks/Memcheck.cmake: each test executable under valgrind, side by side.
+    ctest --preset leaks --parallel "$JOBS"
     ;;
   tidy)
     ensure_groups library tests tidy

@@ -20,7 +20,11 @@ enum {
   kMaxHostThreads = 4,
   kEventsPerThread = 400,
   kSwapEveryNthEvent = 8, /* inside the callbacks, per engine thread */
-  kLingerYields = 20,     /* after a swap from inside, before the callback returns */
+  /* A host thread swaps from outside while engines fire, at most this often: the
+   * run then has a bound that does not depend on how long the scheduler lets the
+   * host threads run before the engine threads. */
+  kMaxSwapsPerHost = 2000,
+  kLingerYields = 20, /* after a swap from inside, before the callback returns */
   kAlive = 0x5AFE5AFE,
   kPoisoned = 0x0DEAD0DE
 };
@@ -216,7 +220,7 @@ static void LUMO_C_CALL hear_value(void* user, int32_t a) {
 static void swap_and_free_from_outside(void) {
   const lumo_event_table table = value_table(hear_value);
   int swaps = 0;
-  while (still_firing()) {
+  while (swaps < kMaxSwapsPerHost && still_firing()) {
     set_from_outside_and_free(++swaps % 5 == 0 ? NULL : &table);
   }
 }
@@ -262,7 +266,8 @@ static void LUMO_C_CALL hear_value_and_swap(void* user, int32_t a) {
 
 static void swap_from_outside_while_callbacks_swap(void) {
   const lumo_event_table table = value_table(hear_value_and_swap);
-  while (still_firing()) {
+  int swaps;
+  for (swaps = 0; swaps < kMaxSwapsPerHost && still_firing(); ++swaps) {
     set_from_outside_and_free(&table);
   }
 }

@@ -152,11 +152,16 @@ void PrintTo(const NeverLostCase& size, std::ostream* out) {
   *out << size.engineThreads << " engine threads, " << size.hostThreads << " host threads";
 }
 
+constexpr int kMaxSwapsPerHost = 10000;
+
 class NeverLostTest : public RelayTest, public ::testing::WithParamInterface<NeverLostCase> {};
 
 // Each host thread sets a new listener, then drops its previous one at once: the
 // listener set last is always alive, held by the thread that set it. An event
 // that races a swap must reach the old listener while it lives, or the new one.
+// A host thread swaps while engines run, up to kMaxSwapsPerHost times (more than
+// a native run makes): the run's length then has a bound that does not depend on
+// how long the scheduler lets the host threads run before the engine threads.
 TEST_P(NeverLostTest, EveryEventReachesAListenerWhileALiveOneIsAlwaysSet) {
   const NeverLostCase size = GetParam();
   std::vector<std::shared_ptr<CountingListener>> held(static_cast<std::size_t>(size.hostThreads));
@@ -181,7 +186,7 @@ TEST_P(NeverLostTest, EveryEventReachesAListenerWhileALiveOneIsAlwaysSet) {
   for (int h = 0; h < size.hostThreads; ++h) {
     threads.emplace_back([&, h] {
       std::shared_ptr<CountingListener>& mine = held[static_cast<std::size_t>(h)];
-      while (enginesRunning.load() > 0) {
+      for (int swap = 0; swap < kMaxSwapsPerHost && enginesRunning.load() > 0; ++swap) {
         auto next = std::make_shared<CountingListener>();
         manager->SetListener(next);
         mine = std::move(next);  // the previous one dropped at once
