@@ -55,6 +55,10 @@ int SpinningWaitersAllowed() {
 
 // The most a call's unwritten events take before they are written (and one more event).
 constexpr std::size_t kPendingBytes = std::size_t{256} << 10;
+// How many of a call's events go out in one write: enough that a burst costs
+// the broker's thread few writes, few enough that the client delivers the first
+// while the broker still fires the rest.
+constexpr std::int64_t kEventsPerWrite = 32;
 
 constexpr int kSpins = 4000;
 std::atomic<int> g_spinning{0};
@@ -570,7 +574,7 @@ bool Endpoint::Stream(Message event) {
   current->pending.insert(current->pending.end(), frame.begin(), frame.end());
   // Taken credits exceed the unwritten events by far, so that the window never
   // waits for events still here.
-  const bool few = ++current->pending_events < kCreditBatch && current->pending.size() < kPendingBytes;
+  const bool few = ++current->pending_events < kEventsPerWrite && current->pending.size() < kPendingBytes;
   return few || Flush(*current);
 }
 

@@ -8,8 +8,8 @@
 // in the one stream, which a thread of the client's own delivers in arrival
 // order. Several conversations run at once, each on its own threads on both sides.
 //
-// The Events of a call go out with its Answer, in one write, or kCreditBatch at
-// a time when there are many: the caller delivers them before its call returns
+// The Events of a call go out with its Answer, in one write, or kEventsPerWrite
+// at a time when there are many: the caller delivers them before its call returns
 // all the same, and a burst costs the broker's thread no write per event. The
 // stream's go out at once.
 //
