@@ -75,8 +75,9 @@ class Endpoint : public std::enable_shared_from_this<Endpoint> {
   static constexpr std::chrono::milliseconds kNoDeadline{0};
   // How long a served Call keeps reading lent before an idle thread takes it:
   // far above a quick call's few microseconds, far below what a waiting call
-  // or a full window notices.
-  static constexpr std::chrono::microseconds kHandOnAfter{500};
+  // notices. The idle thread wakes once in each while calls keep coming, and
+  // under wine a timed wait is a round trip to the wineserver: not shorter.
+  static constexpr std::chrono::milliseconds kHandOnAfter{2};
 
   // Every Request waits at most `deadline` for each message of its conversation
   // (serving the peer's requests in between does not count).
