@@ -55,6 +55,10 @@ int SpinningWaitersAllowed() {
 
 // The most a call's unwritten events take before they are written (and one more event).
 constexpr std::size_t kPendingBytes = std::size_t{256} << 10;
+// How many of a call's events go out in one write: enough that a burst costs
+// the broker's thread few writes, few enough that the client delivers the first
+// while the broker still fires the rest.
+constexpr std::int64_t kEventsPerWrite = 32;
 
 constexpr int kSpins = 4000;
 
@@ -81,17 +85,28 @@ void Endpoint::Mailbox::Push(Message message) {
 
 std::optional<Message> Endpoint::Mailbox::Pop(const std::atomic<std::int32_t>& lost, std::chrono::milliseconds deadline,
                                               bool spin) {
-  if (spin && g_spinning.fetch_add(1, std::memory_order_relaxed) < SpinningWaitersAllowed()) {
-    for (int left = kSpins; left > 0 && count_.load(std::memory_order_acquire) == 0; --left) {
-      if (lost.load(std::memory_order_acquire) != 0) {
-        break;
+  if (taken_.empty()) {
+    if (spin && g_spinning.fetch_add(1, std::memory_order_relaxed) < SpinningWaitersAllowed()) {
+      for (int left = kSpins; left > 0 && count_.load(std::memory_order_acquire) == 0; --left) {
+        if (lost.load(std::memory_order_acquire) != 0) {
+          break;
+        }
+        Relax();
       }
-      Relax();
+    }
+    if (spin) {
+      g_spinning.fetch_sub(1, std::memory_order_relaxed);
+    }
+    if (!Take(lost, deadline)) {
+      return std::nullopt;
     }
   }
-  if (spin) {
-    g_spinning.fetch_sub(1, std::memory_order_relaxed);
-  }
+  Message message = std::move(taken_.front());
+  taken_.pop_front();
+  return message;
+}
+
+bool Endpoint::Mailbox::Take(const std::atomic<std::int32_t>& lost, std::chrono::milliseconds deadline) {
   std::unique_lock<std::mutex> lock(mutex_);
   const auto ready = [&] { return !messages_.empty() || lost.load(std::memory_order_acquire) != 0; };
   if (deadline == kNoDeadline) {
@@ -99,18 +114,23 @@ std::optional<Message> Endpoint::Mailbox::Pop(const std::atomic<std::int32_t>& l
   } else {
     arrived_.wait_for(lock, deadline, ready);
   }
-  if (messages_.empty()) {
-    return std::nullopt;
-  }
-  Message message = std::move(messages_.front());
-  messages_.pop_front();
-  count_.store(messages_.size(), std::memory_order_release);
-  return message;
+  taken_.swap(messages_);
+  count_.store(0, std::memory_order_release);
+  return !taken_.empty();
 }
 
 void Endpoint::Mailbox::Wake() {
   { const std::lock_guard<std::mutex> lock(mutex_); }
   arrived_.notify_all();
+}
+
+bool Endpoint::Window::TryTake() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (credits_ == 0) {
+    return false;
+  }
+  --credits_;
+  return true;
 }
 
 bool Endpoint::Window::Take(const std::atomic<std::int32_t>& lost) {
@@ -139,6 +159,7 @@ void Endpoint::Window::Wake() {
 void Endpoint::Mailbox::Clear() {
   const std::lock_guard<std::mutex> lock(mutex_);
   messages_.clear();
+  taken_.clear();
   count_.store(0, std::memory_order_release);
 }
 
@@ -174,6 +195,7 @@ Endpoint::PooledConversation Endpoint::TakeConversation(std::uint64_t id) {
   conversation->pending.clear();
   conversation->pending.shrink_to_fit();
   conversation->pending_events = 0;
+  conversation->lend = 0;
   return PooledConversation(conversation.release(), ReturnToSpares{this});
 }
 
@@ -271,20 +293,105 @@ void Endpoint::ReturnCredits(std::uint64_t conversation, std::int64_t& delivered
   Send(credit);
 }
 
-void Endpoint::RunPoolThread() {
-  while (LostStatus() == 0) {
+void Endpoint::RunPoolThread(bool counted) {
+  for (;;) {
     {
       std::unique_lock<std::mutex> lock(pool_mutex_);
-      ++idle_;
-      pool_changed_.wait(lock, [this] { return !reading_ || LostStatus() != 0; });
+      if (!counted) {
+        ++idle_;
+      }
+      counted = false;
+      const bool reads = AwaitReading(lock);
       --idle_;
-      if (LostStatus() != 0) {
+      if (!reads) {
         return;
       }
-      reading_ = true;
     }
     Lead();
   }
+}
+
+bool Endpoint::AwaitReading(std::unique_lock<std::mutex>& lock) {
+  for (;;) {
+    if (LostStatus() != 0) {
+      return false;
+    }
+    if (!reading_) {
+      reading_ = true;
+      return true;
+    }
+    if (lent_ && !watching_) {
+      if (Watch(lock)) {
+        return true;
+      }
+      continue;
+    }
+    pool_changed_.wait(lock, [this] { return !reading_ || LostStatus() != 0 || (lent_ && !watching_); });
+  }
+}
+
+bool Endpoint::Watch(std::unique_lock<std::mutex>& lock) {
+  watching_ = true;
+  bool took = false;
+  for (;;) {
+    const std::uint64_t seen = lends_;
+    if (pool_changed_.wait_for(lock, kHandOnAfter, [this] { return !reading_ || LostStatus() != 0; })) {
+      break;
+    }
+    if (lends_ == seen) {
+      // The same lend all along: reading is taken from it (and stays taken, so
+      // reading_ stays set); or none at all: the thread sleeps until the next.
+      took = lent_;
+      lent_ = false;
+      break;
+    }
+  }
+  watching_ = false;
+  return took;
+}
+
+std::uint64_t Endpoint::LendReading() {
+  bool start = false;
+  bool wake = false;
+  std::uint64_t lend = 0;
+  {
+    const std::lock_guard<std::mutex> lock(pool_mutex_);
+    lent_ = true;
+    lend = ++lends_;
+    start = idle_ == 0;
+    wake = !start && !watching_;
+    idle_ += start ? 1 : 0;
+  }
+  if (start) {
+    StartPoolThread();
+  } else if (wake) {
+    pool_changed_.notify_all();
+  }
+  return lend;
+}
+
+bool Endpoint::ReclaimReading(std::uint64_t lend) {
+  const std::lock_guard<std::mutex> lock(pool_mutex_);
+  const bool kept = lent_ && lends_ == lend;
+  lent_ = lent_ && !kept;
+  return kept;
+}
+
+void Endpoint::HandOnReading(std::uint64_t lend) {
+  {
+    const std::lock_guard<std::mutex> lock(pool_mutex_);
+    if (!lent_ || lends_ != lend) {
+      return;
+    }
+    lent_ = false;
+    reading_ = false;
+  }
+  // An idle thread exists: LendReading() started one if there was none.
+  pool_changed_.notify_all();
+}
+
+void Endpoint::StartPoolThread() {
+  std::thread([self = shared_from_this()] { self->RunPoolThread(true); }).detach();
 }
 
 void Endpoint::Lead() {
@@ -327,10 +434,10 @@ bool Endpoint::Dispatch(Message& message, bool& served) {
   }
   const PooledConversation opened = TakeConversation(message.conversation);
   Bind(*opened);
-  HandOnReading();
+  opened->lend = LendReading();
   Serve(*opened, message);
   Unbind(*opened);
-  served = true;
+  served = !ReclaimReading(opened->lend);
   return true;
 }
 
@@ -362,20 +469,6 @@ bool Endpoint::Deliver(Message& message) {
   found->second->stream_mark = stream_read_;
   found->second->mailbox.Push(std::move(message));
   return true;
-}
-
-void Endpoint::HandOnReading() {
-  bool start = false;
-  {
-    const std::lock_guard<std::mutex> lock(pool_mutex_);
-    reading_ = false;
-    start = idle_ == 0;
-  }
-  if (start) {
-    std::thread([self = shared_from_this()] { self->RunPoolThread(); }).detach();
-  } else {
-    pool_changed_.notify_one();
-  }
 }
 
 void Endpoint::Serve(Conversation& conversation, Message& request) {
@@ -507,8 +600,18 @@ bool Endpoint::Stream(Message event) {
   const bool inCall = current != nullptr && current->owner == this;
   event.kind = Kind::kEvent;
   event.conversation = inCall ? current->id : kStreamConversation;
-  if (FrameBytesBound(event) > kMaxFrameBytes || !(inCall ? current->window : stream_window_).Take(lost_)) {
+  Window& window = inCall ? current->window : stream_window_;
+  if (FrameBytesBound(event) > kMaxFrameBytes) {
     return false;
+  }
+  if (!window.TryTake()) {
+    // The Credits that end the wait come through the channel: someone reads it.
+    if (inCall) {
+      HandOnReading(current->lend);
+    }
+    if (!window.Take(lost_)) {
+      return false;
+    }
   }
   if (!inCall) {
     return channel_->Write(EncodeFrame(event));
@@ -517,7 +620,7 @@ bool Endpoint::Stream(Message event) {
   current->pending.insert(current->pending.end(), frame.begin(), frame.end());
   // Taken credits exceed the unwritten events by far, so that the window never
   // waits for events still here.
-  const bool few = ++current->pending_events < kCreditBatch && current->pending.size() < kPendingBytes;
+  const bool few = ++current->pending_events < kEventsPerWrite && current->pending.size() < kPendingBytes;
   return few || Flush(*current);
 }
 

@@ -8,8 +8,8 @@
 // in the one stream, which a thread of the client's own delivers in arrival
 // order. Several conversations run at once, each on its own threads on both sides.
 //
-// The Events of a call go out with its Answer, in one write, or kCreditBatch at
-// a time when there are many: the caller delivers them before its call returns
+// The Events of a call go out with its Answer, in one write, or kEventsPerWrite
+// at a time when there are many: the caller delivers them before its call returns
 // all the same, and a burst costs the broker's thread no write per event. The
 // stream's go out at once.
 //
@@ -24,8 +24,12 @@
 // Reading is done by a pool in the manner of leader/followers: one thread of the
 // pool reads; a message of a conversation someone waits in goes to that waiter's
 // mailbox, a stream Event to the stream's; a Call that opens a new conversation
-// is served by the reading thread itself once it has handed reading on to
-// another thread of the pool (started when none is idle). So a message is never
+// is served by the reading thread itself. It lends reading to that Call: it reads
+// on after it, unless an idle thread of the pool (started when none is) took
+// reading meanwhile, which it does once one Call has lasted kHandOnAfter, or at
+// once when the Call is about to wait for Credits. So a short call costs no
+// thread a wake on either side of it: the idle thread is woken at the first lend
+// of a burst only and then watches them with a timed wait. A message is never
 // copied from thread to thread, and the pool grows to the number of
 // conversations open at once.
 //
@@ -70,6 +74,11 @@ class Endpoint : public std::enable_shared_from_this<Endpoint> {
   using LostHandler = std::function<void(std::int32_t status)>;
   // No deadline: a request waits as long as the channel lives.
   static constexpr std::chrono::milliseconds kNoDeadline{0};
+  // How long a served Call keeps reading lent before an idle thread takes it:
+  // far above a quick call's few microseconds, far below what a waiting call
+  // notices. The idle thread wakes once in each while calls keep coming, and
+  // under wine a timed wait is a round trip to the wineserver: not shorter.
+  static constexpr std::chrono::milliseconds kHandOnAfter{2};
 
   // Every Request waits at most `deadline` for each message of its conversation
   // (serving the peer's requests in between does not count).
@@ -103,6 +112,10 @@ class Endpoint : public std::enable_shared_from_this<Endpoint> {
   void Close(std::int32_t status) { Lose(status); }
 
  private:
+  // Messages from the reading thread to the one thread that takes them (a
+  // conversation's caller, on its own thread also in the calls it makes from its
+  // events; the stream's thread). The taker moves every message that came in one
+  // step to a queue of its own, so a burst costs it one lock and not one each.
   class Mailbox {
    public:
     void Push(Message message);
@@ -116,15 +129,21 @@ class Endpoint : public std::enable_shared_from_this<Endpoint> {
     void Clear();
 
    private:
+    // Waits for messages and moves them all to taken_; false when none came.
+    bool Take(const std::atomic<std::int32_t>& lost, std::chrono::milliseconds deadline);
+
     std::mutex mutex_;
     std::condition_variable arrived_;
     std::deque<Message> messages_;
     std::atomic<std::size_t> count_{0};
+    std::deque<Message> taken_;  // the taker's only: moved out of messages_, not yet popped
   };
 
   // Credits for the Events of one conversation, or of the stream.
   class Window {
    public:
+    // Takes one credit if there is one, without waiting.
+    bool TryTake();
     // Takes one credit, waiting for it while the channel is up; false once lost.
     bool Take(const std::atomic<std::int32_t>& lost);
     // Returns `count` credits (never above kEventWindow in all).
@@ -149,6 +168,7 @@ class Endpoint : public std::enable_shared_from_this<Endpoint> {
     // The broker's: the call's Events not yet written, frames one after another.
     std::vector<std::uint8_t> pending;
     std::int64_t pending_events = 0;
+    std::uint64_t lend = 0;  // the broker's: the lend of reading it was served with
   };
 
   // Conversations are kept for reuse rather than made per call: each holds
@@ -162,7 +182,15 @@ class Endpoint : public std::enable_shared_from_this<Endpoint> {
   using PooledConversation = std::unique_ptr<Conversation, ReturnToSpares>;
   PooledConversation TakeConversation(std::uint64_t id);
 
-  void RunPoolThread();
+  // `counted`: its starter counted it as idle already.
+  void RunPoolThread(bool counted = false);
+  // An idle thread of the pool, under pool_mutex_: waits until reading is its
+  // own; false once the channel ended.
+  bool AwaitReading(std::unique_lock<std::mutex>& lock);
+  // The idle thread that watches lends: true once it took reading from one that
+  // lasted kHandOnAfter; false when reading came free, the channel ended, or a
+  // whole kHandOnAfter passed without a lend.
+  bool Watch(std::unique_lock<std::mutex>& lock);
   // Reads until it hands reading on (then serves the request that made it) or
   // the channel ends.
   void Lead();
@@ -172,7 +200,13 @@ class Endpoint : public std::enable_shared_from_this<Endpoint> {
   // the stream, a Call served here; false when it breaks the protocol.
   bool Dispatch(Message& message, bool& served);
   void Credit(const Message& credit);
-  void HandOnReading();
+  // The reading thread lends reading to the Call it serves: the lend's number.
+  std::uint64_t LendReading();
+  // After that Call: true when reading is still the calling thread's.
+  bool ReclaimReading(std::uint64_t lend);
+  // Hands reading on at once, if `lend` still holds it: before its Call waits.
+  void HandOnReading(std::uint64_t lend);
+  void StartPoolThread();
   // The stream's thread (client): delivers its Events in order until the end.
   void RunStream();
   // Hands `event` to the handler; calls made meanwhile open their own conversation.
@@ -218,8 +252,11 @@ class Endpoint : public std::enable_shared_from_this<Endpoint> {
 
   std::mutex pool_mutex_;
   std::condition_variable pool_changed_;
-  bool reading_ = false;  // a thread of the pool reads, under pool_mutex_
-  int idle_ = 0;          // threads of the pool waiting to read, under pool_mutex_
+  bool reading_ = false;     // a thread of the pool reads (or lent it), under pool_mutex_
+  int idle_ = 0;             // threads of the pool waiting to read, under pool_mutex_
+  bool lent_ = false;        // reading is lent to a Call, under pool_mutex_
+  std::uint64_t lends_ = 0;  // lends so far, under pool_mutex_
+  bool watching_ = false;    // an idle thread watches the lends, under pool_mutex_
 };
 
 }  // namespace tessaro::lumo::remote

@@ -24,8 +24,10 @@ SMALL_SUITES=(
 SMALL_WIN32_SUITES=("tests lumo_windows_tests --gtest_filter=ThreadStartsTest.*")
 # The tap's recorder and replay, built where the tap is (not for Windows).
 SMALL_POSIX_SUITES=("tests lumo_tap_tests --gtest_filter=RecorderTest.WritesEveryLine*:RecorderTest.ThreadsBeyondTheRings*:RecorderTest.AFullBuffer*:RecorderTest.LinesComeOut*:RecorderTest.ACallThatOutlasts*:Failures/RecorderFileFailureTest.*:ReplayTest.Answers*")
-# The broker (Linux presets): killed with events in flight on more threads than CPUs.
-SMALL_LINUX_SUITES=("tests/remote remote_broker_loss_tests --gtest_filter=BrokerLossTest.*")
+# The broker (Linux presets): killed with events in flight on more threads than CPUs;
+# a call's events past its window while another thread's call is served.
+SMALL_LINUX_SUITES=("tests/remote remote_broker_loss_tests --gtest_filter=BrokerLossTest.*"
+  "tests/remote remote_broker_stream_tests --gtest_filter=BrokerStreamTest.EngineThreadEventsArriveWholeAndInOrder:BrokerStreamTest.ACallsEventsPastItsWindow*")
 SMALL_RUNS=${LUMO_SMALL_RUNS:-50}
 # Rounds a run of each stress case (tests/stress/EventStressTest.cpp), unless set;
 # every round runs all its stages and checks.

@@ -157,6 +157,31 @@ TEST_F(BrokerStreamTest, AHostThatHoldsItsCallbackHoldsTheEngineThreadAtOneWindo
   EXPECT_EQ(heard.kinds, CycleKinds(0, kPosted));
 }
 
+std::atomic<std::int32_t> g_otherThreadsCall{-1};
+
+// A call whose own events fill its window while the host holds the first of
+// them: the broker serves another thread's call meanwhile, and the call delivers
+// every event, in order, before it returns.
+TEST_F(BrokerStreamTest, ACallsEventsPastItsWindowLeaveOtherThreadsCallsServed) {
+  Heard heard;
+  heard.media = media_;
+  heard.first = [](Heard& held) {
+    std::thread other([&held] {
+      std::int32_t level = 0;
+      g_otherThreadsCall = lumo_get_recording_level(held.media, &level);
+    });
+    other.join();
+  };
+  const lumo_event_table table = Table();
+  ASSERT_EQ(lumo_set_listener(media_, &table, &heard), LUMO_OK);
+  EXPECT_EQ(simc_fire_events("TextEvent", kPosted), kPosted);
+  const int heardByReturn = heard.count.load();
+  ASSERT_EQ(lumo_set_listener(media_, nullptr, nullptr), LUMO_OK);
+  EXPECT_EQ(heardByReturn, kPosted);
+  EXPECT_EQ(heard.kinds, std::string(static_cast<std::size_t>(kPosted), 'T'));
+  EXPECT_EQ(g_otherThreadsCall.load(), LUMO_OK);
+}
+
 void ReplaceWithReplacement(Heard& heard) {
   EXPECT_EQ(lumo_set_listener(heard.media, heard.replacement, heard.replacementUser), LUMO_OK);
 }
