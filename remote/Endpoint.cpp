@@ -168,7 +168,7 @@ void Endpoint::Window::Refill() {
   credits_ = kEventWindow;
 }
 
-void Endpoint::ReturnToSpares::operator()(Conversation* conversation) const {
+void Endpoint::ReturnToSpares::operator()(Conversation* conversation) const noexcept {
   std::unique_ptr<Conversation> ended(conversation);
   const std::lock_guard<std::mutex> lock(endpoint->spares_mutex_);
   if (endpoint->spare_conversations_.size() < kSpareConversations) {
@@ -205,7 +205,10 @@ Endpoint::Endpoint(std::unique_ptr<Channel> channel, Side side, Handler serve, L
       side_(side),
       deadline_(deadline),
       serve_(std::move(serve)),
-      lost_handler_(std::move(lost)) {}
+      lost_handler_(std::move(lost)) {
+  // So that handing a conversation back never allocates (it runs in a deleter).
+  spare_conversations_.reserve(kSpareConversations);
+}
 
 void Endpoint::Start() {
   {

@@ -177,7 +177,7 @@ class Endpoint : public std::enable_shared_from_this<Endpoint> {
   // every thread's every call would contend for.
   struct ReturnToSpares {
     Endpoint* endpoint;
-    void operator()(Conversation* conversation) const;
+    void operator()(Conversation* conversation) const noexcept;
   };
   using PooledConversation = std::unique_ptr<Conversation, ReturnToSpares>;
   PooledConversation TakeConversation(std::uint64_t id);
