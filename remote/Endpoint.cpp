@@ -233,7 +233,10 @@ void Endpoint::RunStream() {
   while (std::optional<Message> event = stream_.Pop(lost_, kNoDeadline, false)) {
     DeliverEvent(*event);
     ++delivered;
-    ReturnCredits(kStreamConversation, delivered, false);
+    // Credits go back a batch at a time during a burst, and all of them once the
+    // host has caught up: none stays here, so the broker's window is whole again
+    // whenever nothing is in flight.
+    ReturnCredits(kStreamConversation, delivered, stream_.Drained());
     // A waiter checks its mark, then sleeps under the lock: the count changes under it.
     {
       const std::lock_guard<std::mutex> lock(progress_mutex_);

@@ -127,6 +127,8 @@ class Endpoint : public std::enable_shared_from_this<Endpoint> {
     void Wake();
     // Empties it for a conversation that reuses it.
     void Clear();
+    // Whether nothing is left to pop; for the one thread that pops.
+    bool Drained() const { return taken_.empty() && count_.load(std::memory_order_acquire) == 0; }
 
    private:
     // Waits for messages and moves them all to taken_; false when none came.

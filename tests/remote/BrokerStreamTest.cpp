@@ -99,7 +99,15 @@ std::string CycleKinds(int from, int count) {
   return kinds;
 }
 
-std::int32_t Post(std::int32_t count) { return simc_post_events(kCycle, 3, count); }
+// Posts `count` events of kCycle. With these names and counts the broker refuses
+// only while the last post's thread is still ending, which it does at once.
+std::int32_t Post(std::int32_t count) {
+  std::int32_t posted = -1;
+  while ((posted = simc_post_events(kCycle, 3, count)) == -1) {
+    std::this_thread::yield();
+  }
+  return posted;
+}
 
 // Waits (a hang guard only) until the posting thread has fired `count` events.
 void AwaitPosted(std::int32_t count) {
@@ -121,21 +129,24 @@ class BrokerStreamTest : public ::testing::Test {
   lumo_media* media_ = nullptr;
 };
 
-TEST_F(BrokerStreamTest, EngineThreadEventsArriveWholeAndInOrder) {
+// kPosted events of one engine thread: all arrive, in order.
+void ExpectAPostedBurstArrivesWholeAndInOrder(lumo_media* media) {
   Heard heard;
   const lumo_event_table table = Table();
-  ASSERT_EQ(lumo_set_listener(media_, &table, &heard), LUMO_OK);
+  ASSERT_EQ(lumo_set_listener(media, &table, &heard), LUMO_OK);
   ASSERT_EQ(Post(kPosted), 0);
   heard.heardAll.Wait();
   AwaitPosted(kPosted);
-  ASSERT_EQ(lumo_set_listener(media_, nullptr, nullptr), LUMO_OK);  // before `heard` goes
+  ASSERT_EQ(lumo_set_listener(media, nullptr, nullptr), LUMO_OK);  // before `heard` goes
   EXPECT_EQ(heard.kinds, CycleKinds(0, kPosted));
 }
+
+TEST_F(BrokerStreamTest, EngineThreadEventsArriveWholeAndInOrder) { ExpectAPostedBurstArrivesWholeAndInOrder(media_); }
 
 // The host holds its first callback: the broker's thread sends one window of
 // events and then waits, so that nothing more is in flight however long the
 // host takes; once the callback returns, every event arrives.
-TEST_F(BrokerStreamTest, AHostThatHoldsItsCallbackHoldsTheEngineThreadAtOneWindow) {
+void ExpectAHeldCallbackHoldsTheEngineThreadAtOneWindow(lumo_media* media) {
   Heard heard;
   static std::vector<std::int32_t> seen;
   seen.clear();
@@ -147,14 +158,26 @@ TEST_F(BrokerStreamTest, AHostThatHoldsItsCallbackHoldsTheEngineThreadAtOneWindo
     }
   };
   const lumo_event_table table = Table();
-  ASSERT_EQ(lumo_set_listener(media_, &table, &heard), LUMO_OK);
+  ASSERT_EQ(lumo_set_listener(media, &table, &heard), LUMO_OK);
   ASSERT_EQ(Post(kPosted), 0);
   heard.heardAll.Wait();
-  ASSERT_EQ(lumo_set_listener(media_, nullptr, nullptr), LUMO_OK);
+  ASSERT_EQ(lumo_set_listener(media, nullptr, nullptr), LUMO_OK);
   for (const std::int32_t posted : seen) {
     EXPECT_EQ(posted, kEventWindow);
   }
   EXPECT_EQ(heard.kinds, CycleKinds(0, kPosted));
+}
+
+TEST_F(BrokerStreamTest, AHostThatHoldsItsCallbackHoldsTheEngineThreadAtOneWindow) {
+  ExpectAHeldCallbackHoldsTheEngineThreadAtOneWindow(media_);
+}
+
+// A burst whose length is no whole number of credit batches, then a held
+// callback: the host gave back every credit once it had caught up, so the
+// broker sends a whole window again rather than stopping short of it.
+TEST_F(BrokerStreamTest, AfterABurstTheWindowIsWholeAgain) {
+  ExpectAPostedBurstArrivesWholeAndInOrder(media_);
+  ExpectAHeldCallbackHoldsTheEngineThreadAtOneWindow(media_);
 }
 
 std::atomic<std::int32_t> g_otherThreadsCall{-1};
